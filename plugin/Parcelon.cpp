@@ -3,6 +3,7 @@
 #include "plugin/Parcelon.h"
 
 #include "forms/Forms.h"
+#include "plugin/Version.h"
 #include "ui/UnitSetup.h"
 #include "ui/UnitTree.h"
 
@@ -77,7 +78,7 @@ int __stdcall LVC_OnDragDrop(int, int, int, int) { return 0; }
 int __stdcall LVC_OnPlugInInfo(int info) {
   // Each text with its terminator; the bytes behind it stay as the host
   // left them.
-  static const char *const texts[4] = {"Lumivox! Parcelon plug-in", "Halverin", "1.2",
+  static const char *const texts[4] = {"Lumivox! Parcelon plug-in", "Halverin", PARCELON_RELEASE,
                                        "メールの移動／コピー."};
   char *field = reinterpret_cast<char *>(static_cast<uintptr_t>(static_cast<unsigned>(info)));
   if (!field)

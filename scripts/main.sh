@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Parcelon.dll and the demo host, shows what
-# the library exports, and starts the demo host (ParcelonDemo.exe) with the
+# Sets up what is missing, builds Parcelon.dll, its release archive and the
+# demo host, shows what the library exports, where the archive is and the
+# library's SHA-256, and starts the demo host (ParcelonDemo.exe) with the
 # plug-in loaded:
 #   - with a display (DISPLAY reachable, and not CI=true): its window, for
 #     the person at the keyboard; sample mail in build/demo/data/;
@@ -19,6 +20,13 @@ i686-w64-mingw32-objdump -p "$lib" | awk '
   /\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
   on && /^[ \t]*\[/ { gsub(/[\[\]]/, ""); printf "  %2d %s\n", $1 + 1, $2; next }
   on { on = 0 }' | sort -n
+
+# The release archive the build made (named by the release version in
+# CMakeLists.txt), and the library's checksum as certutil shows it on Windows.
+release=$(sed -n 's/^set(PARCELON_RELEASE \([^)]*\))$/\1/p' CMakeLists.txt)
+zip="$BUILD_DIR/dist/Parcelon-$release.zip"
+echo "Release archive: $(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")"
+echo "Parcelon.dll SHA-256: $(sha256sum "$lib" | cut -d' ' -f1)"
 
 demo="$BUILD_DIR/bin/ParcelonDemo.exe"
 out="$BUILD_DIR/demo"

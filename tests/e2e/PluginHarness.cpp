@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-PluginCopy::PluginCopy(const std::string &fileName)
+PluginCopy::PluginCopy(const std::string &fileName, const std::string &source)
     : dir_(new testing_support::TempDir("plugin")), fileName_(fileName) {
   fakehost::Reset();
-  const std::string source = testing_support::ProgramDir() + "Parcelon.dll";
-  if (!CopyFileA(source.c_str(), DllPath().c_str(), FALSE))
-    throw std::runtime_error("cannot copy " + source);
+  const std::string from = source.empty() ? testing_support::ProgramDir() + "Parcelon.dll" : source;
+  if (!CopyFileA(from.c_str(), DllPath().c_str(), FALSE))
+    throw std::runtime_error("cannot copy " + from);
   module_ = LoadLibraryA(DllPath().c_str());
   if (!module_)
     throw std::runtime_error("cannot load " + DllPath());

@@ -16,9 +16,10 @@ public:
   typedef int(__stdcall *Fn1)(int);
   typedef int(__stdcall *Fn3)(int, int, int);
 
-  // Copies build/bin/Parcelon.dll into a fresh folder and loads it. The
-  // fake host's answers and records are reset first.
-  explicit PluginCopy(const std::string &fileName = "Parcelon.dll");
+  // Copies `source` (by default build/bin/Parcelon.dll) into a fresh
+  // folder as `fileName` and loads it. The fake host's answers and records
+  // are reset first.
+  explicit PluginCopy(const std::string &fileName = "Parcelon.dll", const std::string &source = "");
   ~PluginCopy();
   PluginCopy(const PluginCopy &) = delete;
   PluginCopy &operator=(const PluginCopy &) = delete;
