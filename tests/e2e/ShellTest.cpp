@@ -270,11 +270,13 @@ TEST(Shell, VersionResourceHoldsTheFixedAndStringVersions) {
   }
 }
 
-TEST(Shell, ImportsOnlySystemLibraries) {
+TEST(Shell, ImportsOnlySystemLibrariesAndCarriesTheMitigations) {
   PluginCopy plugin;
   const BYTE *base = reinterpret_cast<const BYTE *>(plugin.Module());
   const IMAGE_DATA_DIRECTORY &dir = NtHeaders(plugin.Module())->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  const std::set<std::string> allowed = {"KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL", "GDI32.DLL", "COMCTL32.DLL"};
+  // ADVAPI32 seeds the stack protector's canary.
+  const std::set<std::string> allowed = {"KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL",
+                                         "GDI32.DLL",    "COMCTL32.DLL", "ADVAPI32.DLL"};
   int count = 0;
   for (auto *imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
     std::string name = reinterpret_cast<const char *>(base + imp->Name);
@@ -286,9 +288,19 @@ TEST(Shell, ImportsOnlySystemLibraries) {
   EXPECT_GT(count, 0);
   // Nor is anything loaded late.
   EXPECT_EQ(0u, NtHeaders(plugin.Module())->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size);
-  const WORD flags = NtHeaders(plugin.Module())->OptionalHeader.DllCharacteristics;
-  EXPECT_EQ(IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT,
-            flags & (IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT));
+  // ASLR with relocations to apply, DEP, no structured exception handlers,
+  // and no section that is both writable and executable.
+  const IMAGE_NT_HEADERS *nt = NtHeaders(plugin.Module());
+  const WORD wanted = IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
+                      IMAGE_DLLCHARACTERISTICS_NO_SEH;
+  EXPECT_EQ(wanted, nt->OptionalHeader.DllCharacteristics & wanted);
+  EXPECT_GT(nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
+  const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    const DWORD wx = IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE;
+    EXPECT_NE(wx, section->Characteristics & wx)
+        << std::string(reinterpret_cast<const char *>(section->Name), 8).c_str() << " is writable and executable";
+  }
 }
 
 TEST(Shell, EachCopyWritesTheSettingsFileNamedAfterItself) {

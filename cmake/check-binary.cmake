@@ -1,0 +1,118 @@
+# Checks the built library (cmake -P) and fails the build, naming what is
+# missing, unless it is what we ship:
+#  - it imports system DLLs only (a runtime DLL such as libstdc++ or
+#    libwinpthread would be missing on the user's machine);
+#  - ASLR (DYNAMIC_BASE), DEP (NX_COMPAT) and NO_SEH are set, and a
+#    relocation table is there for ASLR to use;
+#  - no section is both writable and executable;
+#  - the PE header carries no time stamp (reproducible bytes);
+#  - in hardened (release) builds, the stack protector's guard and failure
+#    routine were linked because our code refers to them.
+# Inputs: OBJDUMP, LIB, MAP (the linker's map file), HARDENED (1 or 0).
+cmake_minimum_required(VERSION 3.25)
+set(failures "")
+macro(fail what)
+  list(APPEND failures "${what}")
+endmacro()
+
+# --- Imports -----------------------------------------------------------------
+execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+# ADVAPI32 seeds the stack protector's canary.
+set(allowed KERNEL32.DLL MSVCRT.DLL USER32.DLL GDI32.DLL COMCTL32.DLL ADVAPI32.DLL)
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" name "${line}")
+  string(TOUPPER "${name}" upper)
+  if(NOT upper IN_LIST allowed)
+    fail("imports ${name}, which is not a system library")
+  endif()
+endforeach()
+
+# --- The PE headers, read as bytes ------------------------------------------
+file(READ ${LIB} head HEX LIMIT 4096)
+# Little-endian unsigned integer of `size` bytes at `offset`.
+function(read_le out offset size)
+  set(value 0)
+  math(EXPR offset "${offset}")
+  math(EXPR last "${offset} + ${size} - 1")
+  foreach(i RANGE ${last} ${offset} -1)
+    math(EXPR at "${i} * 2")
+    string(SUBSTRING "${head}" ${at} 2 byte)
+    math(EXPR value "(${value} << 8) | 0x${byte}")
+  endforeach()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+read_le(pe 60 4)
+read_le(signature ${pe} 4)
+if(NOT signature EQUAL 17744) # "PE\0\0"
+  message(FATAL_ERROR "${LIB} is not a PE image")
+endif()
+math(EXPR file_header "${pe} + 4")
+math(EXPR optional "${file_header} + 20")
+read_le(sections "${file_header} + 2" 2)
+read_le(stamp "${file_header} + 4" 4)
+read_le(optional_size "${file_header} + 16" 2)
+read_le(image_flags "${file_header} + 18" 2)
+read_le(dll_flags "${optional} + 70" 2)
+read_le(reloc_size "${optional} + 96 + 5 * 8 + 4" 4)
+
+if(NOT stamp EQUAL 0)
+  fail("the PE header carries a time stamp (${stamp}): link with --no-insert-timestamp")
+endif()
+foreach(flag "64;DYNAMIC_BASE (ASLR)" "256;NX_COMPAT (DEP)" "1024;NO_SEH")
+  list(GET flag 0 bit)
+  list(GET flag 1 name)
+  math(EXPR set "${dll_flags} & ${bit}")
+  if(set EQUAL 0)
+    fail("DllCharacteristics lacks ${name}")
+  endif()
+endforeach()
+math(EXPR stripped "${image_flags} & 1")
+if(NOT stripped EQUAL 0 OR reloc_size EQUAL 0)
+  fail("has no relocation table, so ASLR cannot move it")
+endif()
+
+math(EXPR table "${optional} + ${optional_size}")
+math(EXPR last "${sections} - 1")
+foreach(i RANGE ${last})
+  math(EXPR at "${table} + ${i} * 40")
+  math(EXPR hex_at "${at} * 2")
+  string(SUBSTRING "${head}" ${hex_at} 16 name_hex)
+  string(REGEX REPLACE "(00)+$" "" name_hex "${name_hex}")
+  set(name "")
+  string(LENGTH "${name_hex}" len)
+  if(len GREATER 0)
+    math(EXPR n "${len} / 2 - 1")
+    foreach(k RANGE ${n})
+      math(EXPR k2 "${k} * 2")
+      string(SUBSTRING "${name_hex}" ${k2} 2 c)
+      math(EXPR code "0x${c}")
+      string(ASCII ${code} ch)
+      string(APPEND name "${ch}")
+    endforeach()
+  endif()
+  read_le(characteristics "${at} + 36" 4)
+  math(EXPR wx "${characteristics} & 0xA0000000") # MEM_WRITE | MEM_EXECUTE
+  if(wx EQUAL 2684354560)
+    fail("section ${name} is both writable and executable")
+  endif()
+endforeach()
+
+# --- The stack protector ----------------------------------------------------
+if(HARDENED)
+  file(READ ${MAP} map)
+  # The map's first part names, for each archive member pulled in, the file
+  # and symbol that needed it.
+  if(NOT map MATCHES "libssp\\.a\\([^)]*\\)[ \t\r\n]+[^\r\n]*\\(_+stack_chk_(guard|fail)\\)")
+    fail("the stack protector's guard is not referenced: compile with -fstack-protector-strong")
+  endif()
+endif()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "${LIB}:\n  ${text}")
+endif()
