@@ -11,6 +11,17 @@ const UINT WM_RELEASE_FORM = WM_APP + 0x51;
 
 bool classRegistered = false;
 std::vector<Form *> liveForms;
+DWORD loaderThread = 0;
+bool pinned = false;
+
+// Keeps this library mapped until the process ends.
+void PinLibrary() {
+  if (pinned)
+    return;
+  HMODULE module = nullptr;
+  pinned = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCSTR>(&PinLibrary), &module) != FALSE;
+}
 
 // GDI objects made while building an image: deleted on every path.
 class Bitmap {
@@ -31,8 +42,12 @@ private:
 void EnsureClass() {
   if (classRegistered)
     return;
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  // Only the tree view comes from the common controls (buttons are the
+  // system's own); every version knows this flag, where version 5.8x
+  // refuses the whole call for a flag of version 6.
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES};
+  if (!InitCommonControlsEx(&icc))
+    throw std::runtime_error("InitCommonControlsEx failed");
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &Form::WindowProcEntry;
@@ -56,15 +71,73 @@ HINSTANCE CodeModule() {
 }
 
 void Shutdown() {
-  while (!liveForms.empty())
-    delete liveForms.back(); // the destructor takes it off the list
+  // Only this thread can destroy its windows. A form of another thread
+  // would run code of this library when its next message comes: keep the
+  // library mapped for the life of the process rather than let that happen.
+  std::vector<Form *> others;
+  while (!liveForms.empty()) {
+    Form *form = liveForms.back();
+    if (form->Handle() && GetWindowThreadProcessId(form->Handle(), nullptr) != GetCurrentThreadId()) {
+      liveForms.pop_back();
+      others.push_back(form);
+    } else {
+      delete form; // the destructor takes it off the list
+    }
+  }
+  if (!others.empty()) {
+    liveForms = others;
+    PinLibrary(); // normally done already when they were made
+    return;       // the class stays registered for them
+  }
   if (classRegistered) {
     UnregisterClassA(FormClassName, CodeModule());
     classRegistered = false;
   }
 }
 
+// --- DPI and screens -----------------------------------------------------------------
+
+int WindowDpi(HWND hwnd) {
+  typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
+  static const GetDpiForWindowFn getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow"));
+  if (getDpiForWindow && hwnd) {
+    if (UINT dpi = getDpiForWindow(hwnd))
+      return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen)
+    ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : DesignDpi;
+}
+
+Rect ScaleRect(const Rect &design, int dpi) {
+  const int left = ScaleToDpi(design.Left, dpi), top = ScaleToDpi(design.Top, dpi);
+  return {left, top, ScaleToDpi(design.Left + design.Width, dpi) - left,
+          ScaleToDpi(design.Top + design.Height, dpi) - top};
+}
+
+Rect OntoAMonitor(const Rect &r) {
+  const RECT rect = {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL))
+    return r;
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
+    return r;
+  const RECT &work = info.rcWork;
+  // Inside the work area where it fits; its top-left corner stays visible
+  // where it does not.
+  Rect moved = r;
+  moved.Left = std::max<int>(std::min<int>(r.Left, work.right - r.Width), work.left);
+  moved.Top = std::max<int>(std::min<int>(r.Top, work.bottom - r.Height), work.top);
+  return moved;
+}
+
 int LiveForms() { return static_cast<int>(liveForms.size()); }
+
+void SetLoaderThread(DWORD threadId) { loaderThread = threadId; }
 
 // --- Font and image list -----------------------------------------------------------
 
@@ -92,48 +165,61 @@ bool ImageList::PaletteColour(char letter, COLORREF &colour) {
   return true;
 }
 
-ImageList::ImageList(const std::vector<const char *const *> &images)
-    : handle_(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, static_cast<int>(images.size()), 0)) {
-  if (!handle_)
+ImageList::ImageList(const std::vector<const char *const *> &images, int size)
+    : images_(images), size_(size), handle_(Build(images, size)) {}
+
+void ImageList::Resize(int size) {
+  HIMAGELIST rebuilt = Build(images_, size);
+  ImageList_Destroy(handle_);
+  handle_ = rebuilt;
+  size_ = size;
+}
+
+HIMAGELIST ImageList::Build(const std::vector<const char *const *> &images, int size) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, static_cast<int>(images.size()), 0);
+  if (!list)
     throw std::runtime_error("ImageList_Create failed");
   try {
+    // Mask rows are padded to whole words; set bits are transparent, the
+    // most significant bit of each byte leftmost.
+    const int maskStride = (size + 15) / 16 * 2;
+    std::vector<BYTE> mask(static_cast<size_t>(maskStride) * size);
     for (const char *const *rows : images) {
-      // Colour as a 32-bit top-down DIB; mask as a 1-bit bitmap whose set
-      // bits are transparent.
+      // Colour as a 32-bit top-down DIB.
       BITMAPINFO bi = {};
       bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-      bi.bmiHeader.biWidth = 16;
-      bi.bmiHeader.biHeight = -16;
+      bi.bmiHeader.biWidth = size;
+      bi.bmiHeader.biHeight = -size;
       bi.bmiHeader.biPlanes = 1;
       bi.bmiHeader.biBitCount = 32;
       bi.bmiHeader.biCompression = BI_RGB;
       void *bits = nullptr;
       Bitmap colour(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-      WORD maskRows[16] = {};
+      std::fill(mask.begin(), mask.end(), 0);
       DWORD *pixels = static_cast<DWORD *>(bits);
-      for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          // The nearest of the 16 x 16 design pixels.
+          const char letter = rows[y * 16 / size][x * 16 / size];
           COLORREF c = 0;
-          char letter = rows[y][x];
-          DWORD &pixel = pixels[y * 16 + x];
+          DWORD &pixel = pixels[y * size + x];
           if (PaletteColour(letter, c)) {
             pixel = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
           } else {
             pixel = 0;
-            // Mask rows are words, most significant bit leftmost, bytes in
-            // memory order.
-            maskRows[y] |= static_cast<WORD>(x < 8 ? 0x80 >> x : 0x8000 >> (x - 8));
+            mask[static_cast<size_t>(y) * maskStride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
           }
         }
       }
-      Bitmap mask(CreateBitmap(16, 16, 1, 1, maskRows));
-      if (ImageList_Add(handle_, colour.Handle(), mask.Handle()) < 0)
+      Bitmap maskBitmap(CreateBitmap(size, size, 1, 1, mask.data()));
+      if (ImageList_Add(list, colour.Handle(), maskBitmap.Handle()) < 0)
         throw std::runtime_error("ImageList_Add failed");
     }
   } catch (...) {
-    ImageList_Destroy(handle_);
+    ImageList_Destroy(list);
     throw;
   }
+  return list;
 }
 
 ImageList::~ImageList() { ImageList_Destroy(handle_); }
@@ -145,12 +231,22 @@ int ImageList::Count() const { return ImageList_GetImageCount(handle_); }
 Control::Control(Form &owner, const char *className, const char *caption, DWORD style, DWORD exStyle,
                  const Rect &bounds, unsigned anchors)
     : owner_(owner), handle_(nullptr), id_(owner.nextId_++), designed_(bounds), anchors_(anchors) {
-  handle_ = CreateWindowExA(exStyle, className, caption, WS_CHILD | WS_VISIBLE | style, bounds.Left,
-                            bounds.Top, bounds.Width, bounds.Height, owner.Handle(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), CodeModule(), nullptr);
+  const Rect r = ScaleRect(bounds, owner.Dpi());
+  handle_ = CreateWindowExA(exStyle, className, caption, WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
+                            r.Height, owner.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                            CodeModule(), nullptr);
   if (!handle_)
     throw std::runtime_error("CreateWindowEx failed for a control");
   SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
+}
+
+void Control::Place(const Rect &bounds) {
+  SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, std::max(bounds.Width, 0), std::max(bounds.Height, 0),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::OnDpiChanged() {
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.FontHandle()), TRUE);
 }
 
 Rect Control::Bounds() const {
@@ -195,18 +291,16 @@ void CheckBox::SetChecked(bool checked) {
 
 RadioGroup::RadioGroup(Form &owner, const Rect &bounds, const char *item0, const char *item1, int index)
     : Control(owner, "BUTTON", "", WS_GROUP | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bounds, akLeft | akTop), items_{} {
-  // Two columns inside the frame, below the (empty) title line.
-  const int columnWidth = (bounds.Width - 10) / 2;
   const char *captions[2] = {item0, item1};
   for (int i = 0; i < 2; ++i) {
-    Rect r = {bounds.Left + 8 + i * columnWidth, bounds.Top + 14, columnWidth - 8, bounds.Height - 20};
     items_[i] = CreateWindowExA(0, "BUTTON", captions[i],
                                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                                r.Left, r.Top, r.Width, r.Height, owner.Handle(), nullptr, CodeModule(), nullptr);
+                                0, 0, 0, 0, owner.Handle(), nullptr, CodeModule(), nullptr);
     if (!items_[i])
       throw std::runtime_error("CreateWindowEx failed for a radio button");
     SendMessageA(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
   }
+  Place(ScaleRect(bounds, owner.Dpi()));
   // The frame goes below its items, so that painting it cannot cover them;
   // it takes no focus, so the tab order is unchanged.
   SetWindowPos(Handle(), items_[1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -214,6 +308,24 @@ RadioGroup::RadioGroup(Form &owner, const Rect &bounds, const char *item0, const
 }
 
 RadioGroup::~RadioGroup() = default;
+
+void RadioGroup::Place(const Rect &bounds) {
+  Control::Place(bounds);
+  // Two columns inside the frame, below the (empty) title line; the design's
+  // margins at the form's DPI.
+  const Form &form = Owner();
+  const int columnWidth = (bounds.Width - form.Scale(10)) / 2;
+  for (int i = 0; i < 2; ++i)
+    SetWindowPos(items_[i], nullptr, bounds.Left + form.Scale(8) + i * columnWidth, bounds.Top + form.Scale(14),
+                 std::max(columnWidth - form.Scale(8), 0), std::max(bounds.Height - form.Scale(20), 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void RadioGroup::OnDpiChanged() {
+  Control::OnDpiChanged();
+  for (HWND item : items_)
+    SendMessageA(item, WM_SETFONT, reinterpret_cast<WPARAM>(Owner().FontHandle()), TRUE);
+}
 
 int RadioGroup::ItemIndex() const {
   for (int i = 0; i < 2; ++i)
@@ -234,8 +346,9 @@ TreeView::TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent
     : Control(owner, WC_TREEVIEWA, "",
               WS_TABSTOP | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                   TVS_SHOWSELALWAYS,
-              0, bounds, anchors) {
-  SendMessageA(Handle(), TVM_SETINDENT, indent, 0);
+              0, bounds, anchors),
+      indent_(indent) {
+  SendMessageA(Handle(), TVM_SETINDENT, owner.Scale(indent), 0);
   SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   controlProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeView::SubclassProc)));
@@ -262,8 +375,23 @@ LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 
 TreeView::~TreeView() = default;
 
-void TreeView::SetImages(const ImageList &images) {
+void TreeView::SetImages(ImageList &images) {
+  images_ = &images;
+  if (images.Size() != Owner().Scale(16))
+    images.Resize(Owner().Scale(16));
   SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Handle()));
+  // A new image list may reset the indent to the images' width.
+  SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+}
+
+void TreeView::OnDpiChanged() {
+  Control::OnDpiChanged();
+  SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+  if (images_) {
+    // The control lets go of the old list before it is destroyed.
+    SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    SetImages(*images_);
+  }
 }
 
 TreeView::Node *TreeView::Add(Node *parent, const std::string &caption, int image, int selectedImage,
@@ -403,26 +531,100 @@ bool TreeView::OnNotify(NMHDR *hdr, LRESULT &result) {
 
 // --- Form ----------------------------------------------------------------------------------
 
-Form::Form(const Layout &layout)
-    : font_("ＭＳ Ｐゴシック", -12, SHIFTJIS_CHARSET), minWidth_(layout.MinWidth),
-      minHeight_(layout.MinHeight) {
+namespace {
+
+const char FontFace[] = "ＭＳ Ｐゴシック";
+const int FontHeight = -12; // a character height of 12 pixels at 96 DPI
+
+} // namespace
+
+Form::Form(const Layout &layout) : layout_(layout) {
   EnsureClass();
-  RECT outer = {layout.Bounds.Left, layout.Bounds.Top, layout.Bounds.Left + layout.Bounds.Width,
-                layout.Bounds.Top + layout.Bounds.Height};
-  if (layout.ClientSized)
-    AdjustWindowRectEx(&outer, layout.Style, FALSE, layout.ExStyle);
+  if (loaderThread && GetCurrentThreadId() != loaderThread)
+    PinLibrary();
+  // Made at the design's size first: its DPI is known once it exists.
   liveForms.push_back(this);
-  handle_ = CreateWindowExA(layout.ExStyle | WS_EX_CONTROLPARENT, FormClassName, layout.Caption,
-                            layout.Style, outer.left, outer.top, outer.right - outer.left,
-                            outer.bottom - outer.top, nullptr, nullptr, CodeModule(), this);
+  handle_ = CreateWindowExA(layout.ExStyle | WS_EX_CONTROLPARENT, FormClassName, layout.Caption, layout.Style,
+                            layout.Bounds.Left, layout.Bounds.Top, layout.Bounds.Width, layout.Bounds.Height,
+                            nullptr, nullptr, CodeModule(), this);
   if (!handle_) {
     liveForms.pop_back();
     throw std::runtime_error("CreateWindowEx failed for a form");
   }
-  RECT client;
-  GetClientRect(handle_, &client);
-  designedClient_ = {client.right, client.bottom};
+  // From here on the destructor cleans up; a failure must not leave a
+  // window behind.
+  try {
+    dpi_ = WindowDpi(handle_);
+    font_.reset(new Font(FontFace, Scale(FontHeight), SHIFTJIS_CHARSET));
+    FitClient();
+  } catch (...) {
+    constructing_ = false;
+    deleting_ = true;
+    DestroyWindow(handle_);
+    liveForms.erase(std::remove(liveForms.begin(), liveForms.end(), this), liveForms.end());
+    throw;
+  }
   constructing_ = false;
+}
+
+SIZE Form::DesignedClient() const {
+  if (layout_.ClientSized)
+    return {Scale(layout_.Bounds.Width), Scale(layout_.Bounds.Height)};
+  return designedClient_;
+}
+
+void Form::FitClient() {
+  RECT outer;
+  if (layout_.ClientSized) {
+    const SIZE client = DesignedClient();
+    // The frame the platform adds at this DPI (caption, borders, the
+    // invisible resizing borders of current Windows), then measured: what
+    // the window really gets is what counts.
+    outer = {0, 0, client.cx, client.cy};
+    typedef BOOL(WINAPI * AdjustForDpiFn)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const AdjustForDpiFn adjustForDpi = reinterpret_cast<AdjustForDpiFn>(
+        GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi"));
+    if (!adjustForDpi || !adjustForDpi(&outer, layout_.Style, FALSE, layout_.ExStyle, static_cast<UINT>(dpi_)))
+      AdjustWindowRectEx(&outer, layout_.Style, FALSE, layout_.ExStyle);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SetWindowPos(handle_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT got;
+      GetClientRect(handle_, &got);
+      const int dx = client.cx - got.right, dy = client.cy - got.bottom;
+      if (dx == 0 && dy == 0)
+        break;
+      outer.right += dx;
+      outer.bottom += dy;
+    }
+    designedClient_ = client;
+  } else {
+    const Rect r = ScaleRect(layout_.Bounds, dpi_);
+    SetWindowPos(handle_, nullptr, 0, 0, r.Width, r.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT got;
+    GetClientRect(handle_, &got);
+    designedClient_ = {got.right, got.bottom};
+  }
+}
+
+void Form::ChangeDpi(int dpi, const RECT *suggested) {
+  if (dpi <= 0)
+    return;
+  // The font first: controls take the new one before the old one goes.
+  std::unique_ptr<Font> font(new Font(FontFace, ScaleToDpi(FontHeight, dpi), SHIFTJIS_CHARSET));
+  const int oldDpi = dpi_;
+  dpi_ = dpi;
+  font_.swap(font);
+  for (auto &c : controls_)
+    c->OnDpiChanged();
+  if (layout_.ClientSized)
+    designedClient_ = DesignedClient();
+  else
+    designedClient_ = {MulDiv(designedClient_.cx, dpi, oldDpi), MulDiv(designedClient_.cy, dpi, oldDpi)};
+  if (suggested)
+    SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
 }
 
 Form::~Form() {
@@ -503,16 +705,27 @@ bool Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result
     return true;
   case WM_SIZE:
     if (wParam != SIZE_MINIMIZED)
-      ApplyAnchors();
+      LayOut();
     return false;
+  case WM_WINDOWPOSCHANGED:
+    // Remembered in screen coordinates: a minimised window's own restored
+    // rectangle is in workspace coordinates, off by a taskbar at the top or
+    // left.
+    if (!IsIconic(handle_) && !IsZoomed(handle_))
+      GetWindowRect(handle_, &normal_);
+    return false; // the default handling sends WM_SIZE and WM_MOVE
   case WM_GETMINMAXINFO: {
     MINMAXINFO *mmi = reinterpret_cast<MINMAXINFO *>(lParam);
-    mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, minWidth_);
-    mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, minHeight_);
+    mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, Scale(layout_.MinWidth));
+    mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, Scale(layout_.MinHeight));
     return true;
   }
+  case WM_DPICHANGED:
+    ChangeDpi(LOWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+    result = 0;
+    return true;
   case WM_GETFONT:
-    result = reinterpret_cast<LRESULT>(font_.Handle());
+    result = reinterpret_cast<LRESULT>(font_ ? font_->Handle() : nullptr);
     return true;
   case WM_RELEASE_FORM:
     DestroyWindow(handle_);
@@ -522,13 +735,13 @@ bool Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result
   }
 }
 
-void Form::ApplyAnchors() {
+void Form::LayOut() {
   RECT client;
   GetClientRect(handle_, &client);
   const int dx = client.right - designedClient_.cx;
   const int dy = client.bottom - designedClient_.cy;
   for (auto &c : controls_) {
-    Rect r = c->designed_;
+    Rect r = ScaleRect(c->designed_, dpi_);
     const unsigned a = c->anchors_;
     if (a & akRight) {
       if (a & akLeft)
@@ -542,27 +755,27 @@ void Form::ApplyAnchors() {
       else
         r.Top += dy;
     }
-    SetWindowPos(c->Handle(), nullptr, r.Left, r.Top, std::max(r.Width, 0), std::max(r.Height, 0),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    c->Place(r);
   }
 }
 
 Rect Form::GetBounds() const {
-  RECT r;
-  if (IsIconic(handle_)) {
-    WINDOWPLACEMENT wp = {};
-    wp.length = sizeof wp;
-    GetWindowPlacement(handle_, &wp);
-    r = wp.rcNormalPosition;
-  } else {
+  RECT r = normal_;
+  if (!IsIconic(handle_))
     GetWindowRect(handle_, &r);
-  }
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 void Form::SetBounds(const Rect &bounds) {
-  SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, std::max(bounds.Width, minWidth_),
-               std::max(bounds.Height, minHeight_), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, std::max(bounds.Width, Scale(layout_.MinWidth)),
+               std::max(bounds.Height, Scale(layout_.MinHeight)), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::KeepOnAMonitor() {
+  const Rect r = GetBounds();
+  const Rect moved = OntoAMonitor(r);
+  if (!(moved == r))
+    SetBounds(moved);
 }
 
 void Form::Center() {
@@ -643,6 +856,24 @@ private:
 
 } // namespace
 
+// Gives the activation back to the window that had it before the form was
+// shown (the host's), if it still exists: a form without an owner that hides
+// leaves the system to pick any window, maybe another program's.
+class Form::ActivationReturn {
+public:
+  explicit ActivationReturn(HWND form) : form_(form), previous_(GetActiveWindow()) {}
+  ~ActivationReturn() {
+    if (previous_ && previous_ != form_ && IsWindow(previous_) && IsWindowEnabled(previous_))
+      SetForegroundWindow(previous_);
+  }
+  ActivationReturn(const ActivationReturn &) = delete;
+  ActivationReturn &operator=(const ActivationReturn &) = delete;
+
+private:
+  HWND form_;
+  HWND previous_;
+};
+
 // Marks a form as shown modally for as long as it lives; hides it again at
 // the end.
 class Form::Showing {
@@ -667,9 +898,11 @@ int Form::ShowModal() {
     Center();
   modalResult_ = mrNone;
   // However the showing ends, an exception from a handler included, the
-  // other windows are enabled again (first, so that activation returns to
-  // them) and the form is hidden.
+  // other windows are enabled again, the window active before is activated
+  // again, and the form is hidden (in that order, so that hiding it leaves
+  // the activation where it is).
   Showing showing(*this);
+  ActivationReturn back(handle_);
   DisabledWindows others(handle_);
   ShowWindow(handle_, SW_SHOWNORMAL);
   SetForegroundWindow(handle_);

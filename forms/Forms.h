@@ -13,6 +13,12 @@
 //               RadioGroup (two columns, no title, index -1/0/1), TreeView.
 //   ImageList   an owned image list built from pixel rows.
 //
+// Layouts are designed at 96 pixels per inch. Each form takes the DPI of its
+// window and scales positions, sizes, its minimum size, the font, the tree's
+// indent and its images; a form moved to a monitor of another DPI
+// (WM_DPICHANGED) lays itself out again. A client-sized form gets exactly its
+// designed client area whatever the platform's window frame.
+//
 // Forms are windows of a private dialog class (DefDlgProc does focus and
 // default-button handling). The class is registered on first use and
 // unregistered by Shutdown(), which the library calls when it is unloaded,
@@ -45,11 +51,31 @@ struct Rect {
 // never delivered included) and unregisters the window class.
 void Shutdown();
 
+// The thread that loaded the library (the host's user-interface thread). A
+// form made on any other thread keeps the library mapped for the rest of the
+// process: whichever thread unloads it cannot destroy that thread's windows.
+void SetLoaderThread(DWORD threadId);
+
 // The number of form objects alive, for leak checks.
 int LiveForms();
 
 // The module holding this code: the DLL, or a test program linking it.
 HINSTANCE CodeModule();
+
+// --- DPI and screens ----------------------------------------------------------
+
+const int DesignDpi = 96;
+// The DPI a window is shown at: GetDpiForWindow where the system has it
+// (Windows 10 1607 on), else the screen's LOGPIXELSY.
+int WindowDpi(HWND hwnd);
+// A design value at `dpi`, rounded.
+inline int ScaleToDpi(int value, int dpi) { return MulDiv(value, dpi, DesignDpi); }
+// A design rectangle at `dpi`, edge by edge, so that controls that touch in
+// the design still touch.
+Rect ScaleRect(const Rect &design, int dpi);
+// `r` when it lies at least partly on a monitor; else moved, at its size,
+// into the work area of the nearest monitor.
+Rect OntoAMonitor(const Rect &r);
 
 class Form;
 
@@ -70,13 +96,17 @@ class ImageList {
 public:
   // Each image is 16 rows of 16 characters; each character names a colour
   // of the standard 16-colour palette (see Palette16) or '.' for
-  // transparent.
-  explicit ImageList(const std::vector<const char *const *> &images);
+  // transparent. The images are `size` pixels square, each pixel taken from
+  // the nearest row and column (crisp, never blurred).
+  explicit ImageList(const std::vector<const char *const *> &images, int size = 16);
   ~ImageList();
   ImageList(const ImageList &) = delete;
   ImageList &operator=(const ImageList &) = delete;
   HIMAGELIST Handle() const { return handle_; }
   int Count() const;
+  int Size() const { return size_; }
+  // Builds the images again at another size; the handle changes.
+  void Resize(int size);
 
   // The palette letters: 0 black, 1 maroon, 2 green, 3 olive, 4 navy,
   // 5 purple, 6 teal, 7 silver, 8 grey, 9 red, A lime, B yellow, C blue,
@@ -84,6 +114,9 @@ public:
   static bool PaletteColour(char letter, COLORREF &colour);
 
 private:
+  static HIMAGELIST Build(const std::vector<const char *const *> &images, int size);
+  std::vector<const char *const *> images_;
+  int size_;
   HIMAGELIST handle_;
 };
 
@@ -105,6 +138,11 @@ protected:
           const Rect &bounds, unsigned anchors);
   virtual void OnCommand(int /*code*/) {}
   virtual bool OnNotify(NMHDR * /*hdr*/, LRESULT & /*result*/) { return false; }
+  // Moves the control to `bounds` (client pixels at the form's DPI).
+  virtual void Place(const Rect &bounds);
+  // The form's DPI and font have changed.
+  virtual void OnDpiChanged();
+  Form &Owner() const { return owner_; }
 
 private:
   friend class Form;
@@ -144,6 +182,10 @@ public:
   void SetItemIndex(int index);
   HWND Item(int i) const { return items_[i]; }
 
+protected:
+  void Place(const Rect &bounds) override;
+  void OnDpiChanged() override;
+
 private:
   HWND items_[2];
 };
@@ -166,7 +208,8 @@ public:
   TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent);
   ~TreeView() override;
 
-  void SetImages(const ImageList &images);
+  // The images follow the form's DPI: the list is resized when it changes.
+  void SetImages(ImageList &images);
   void SetCompare(Compare compare, void *context) {
     compare_ = compare;
     compareContext_ = context;
@@ -195,6 +238,7 @@ public:
 
 protected:
   bool OnNotify(NMHDR *hdr, LRESULT &result) override;
+  void OnDpiChanged() override;
 
 private:
   static int CALLBACK SortProc(LPARAM a, LPARAM b, LPARAM self);
@@ -206,6 +250,8 @@ private:
   Compare compare_ = nullptr;
   void *compareContext_ = nullptr;
   bool redraw_ = true;
+  int indent_;
+  ImageList *images_ = nullptr;
   WNDPROC controlProc_ = nullptr;
   bool gainingFocus_ = false;
   Node *cursor_ = nullptr;
@@ -218,7 +264,7 @@ class Form {
 public:
   struct Layout {
     const char *Caption;
-    Rect Bounds;     // outer bounds, or the client size when ClientSized
+    Rect Bounds;     // outer position; outer size, or the client size when ClientSized
     bool ClientSized;
     DWORD Style;     // WS_ frame and box styles
     DWORD ExStyle;
@@ -251,17 +297,23 @@ public:
   void SetPosition(Position position) { position_ = position; }
   Position GetPosition() const { return position_; }
 
-  // Outer bounds in screen pixels; for a minimised form its restored
-  // rectangle.
+  // Outer bounds in screen pixels; for a minimised form the rectangle it
+  // had when it was last neither minimised nor maximised.
   Rect GetBounds() const;
   // Width and height below the minimum size become the minimum.
   void SetBounds(const Rect &bounds);
+  // Moves a form that lies on no monitor at all into the nearest monitor's
+  // work area, at its size.
+  void KeepOnAMonitor();
+
+  int Dpi() const { return dpi_; }
+  int Scale(int designValue) const { return ScaleToDpi(designValue, dpi_); }
   void SetLeft(int v) { Rect r = GetBounds(); r.Left = v; SetBounds(r); }
   void SetTop(int v) { Rect r = GetBounds(); r.Top = v; SetBounds(r); }
   void SetWidth(int v) { Rect r = GetBounds(); r.Width = v; SetBounds(r); }
   void SetHeight(int v) { Rect r = GetBounds(); r.Height = v; SetBounds(r); }
 
-  HFONT FontHandle() const { return font_.Handle(); }
+  HFONT FontHandle() const { return font_->Handle(); }
 
   // Creates a control on this form; the form owns it. Controls are created
   // in tab order.
@@ -281,17 +333,29 @@ private:
   friend class PushButton;
   friend void Shutdown();
   LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
-  void ApplyAnchors();
+  // The designed client size at the form's DPI, or (not client-sized) the
+  // client the designed outer size gave.
+  SIZE DesignedClient() const;
+  // Sizes the window so that its client area is the designed one.
+  void FitClient();
+  // Places every control: its designed bounds at the form's DPI, moved or
+  // stretched by its anchors by as much as the client area differs from
+  // the designed one.
+  void LayOut();
+  void ChangeDpi(int dpi, const RECT *suggested);
   void Center();
   bool PreTranslate(MSG &msg);
 
   class Showing;
+  class ActivationReturn;
   HWND handle_ = nullptr;
-  Font font_;
+  Layout layout_;
+  int dpi_ = DesignDpi;
+  std::unique_ptr<Font> font_;
   std::vector<std::unique_ptr<Control>> controls_;
   int nextId_ = 100;
   SIZE designedClient_ = {0, 0};
-  int minWidth_, minHeight_;
+  RECT normal_ = {0, 0, 0, 0}; // the last bounds neither minimised nor maximised
   Position position_ = Designed;
   bool modal_ = false;
   int modalResult_ = mrNone;

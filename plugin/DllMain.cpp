@@ -8,12 +8,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
   case DLL_PROCESS_ATTACH:
     PlugInModule = instance;
     DisableThreadLibraryCalls(instance);
+    forms::SetLoaderThread(GetCurrentThreadId());
     // A failed start-up refuses the load; the system then detaches us at
     // once, which runs the unload routine below.
     return InitPlugIn() ? TRUE : FALSE;
   case DLL_PROCESS_DETACH:
-    // Windows whose procedures live in this library must not outlive it.
-    // At process exit (reserved non-null) the process is going anyway.
+    // Windows whose procedures live in this library must not outlive it
+    // (this thread's are destroyed; another thread's keep it mapped). At
+    // process exit (reserved non-null) the process is going anyway.
     if (!reserved)
       forms::Shutdown();
     PlugInExitProc();

@@ -10,10 +10,13 @@ std::string SelectedFolder;
 
 namespace {
 
+// Laid out by its client area: the designed outer size, 393 x 301, is this
+// client with the classic frame (4-pixel borders, a 19-pixel caption); a
+// wider frame makes the window larger, never the client smaller.
 const forms::Form::Layout SelectLayout = {
     "Parcelon",
-    {192, 107, 393, 301},
-    false,
+    {192, 107, 385, 274},
+    true,
     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
     0,
     350,

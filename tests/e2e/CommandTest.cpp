@@ -71,6 +71,8 @@ TEST_F(CommandTest, AsksTheHostForMailboxAndDataFolderAndShowsTheSortedTree) {
 }
 
 TEST_F(CommandTest, StoredBoundsFollowTheMinusOneRuleAndTheMinimumSize) {
+  RECT work = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   struct Case {
     const char *name;
     std::vector<std::pair<const char *, const char *>> stored;
@@ -84,7 +86,10 @@ TEST_F(CommandTest, StoredBoundsFollowTheMinusOneRuleAndTheMinimumSize) {
       {"all four", {{"Top", "40"}, {"Left", "30"}, {"Height", "400"}, {"Width", "500"}}, {30, 40, 500, 400}},
       {"too small becomes the minimum", {{"Top", "20"}, {"Left", "30"}, {"Height", "50"}, {"Width", "100"}},
        {30, 20, 350, 150}},
-      {"off screen is kept", {{"Top", "-200"}, {"Left", "3000"}}, {3000, -200, 393, 301}},
+      {"partly off the screen is kept", {{"Top", "-200"}, {"Left", "1000"}}, {1000, -200, 393, 301}},
+      {"on no monitor: moved into the work area at its size",
+       {{"Top", "-200"}, {"Left", "3000"}},
+       {work.right - 393, work.top, 393, 301}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-// Replaces one function that this executable imports, for the life of the
-// object: the plug-in's code linked into a test program calls the system
-// through these imports, so a test can watch or refuse such calls.
+// Replaces one function that this executable (or `module`) imports, for the
+// life of the object: the plug-in's code calls the system through these
+// imports, so a test can watch or refuse such calls.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,8 @@ namespace testing_support {
 
 class ImportPatch {
 public:
-  ImportPatch(const char *dll, const char *function, void *replacement) {
-    BYTE *base = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
+  ImportPatch(const char *dll, const char *function, void *replacement, HMODULE module = nullptr) {
+    BYTE *base = reinterpret_cast<BYTE *>(module ? module : GetModuleHandleA(nullptr));
     auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
     auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
