@@ -4,7 +4,7 @@
 //
 //   folder_tree_bench CACHE_DIR [--sizes=1000,10000,50000]
 //       [--shapes=wide-ascii,wide-sjis,deep-ascii,deep-sjis] [--reps=N]
-//       [--no-command] [--no-profile] [--profile-first]
+//       [--no-command] [--no-profile] [--profile-first] [--compare-library=PATH]
 //
 // For each shape and size, in one run:
 //   (a) floor: a bare recursive scan with the builder's own calls
@@ -533,17 +533,20 @@ double ShowUntilVisible() {
 
 class PluginCopy {
 public:
-  explicit PluginCopy(const std::string &cache) {
+  // A copy of `source` (by default the Parcelon.dll beside this program) in
+  // the folder `name` of the cache, loaded.
+  explicit PluginCopy(const std::string &cache, const std::string &source = "", const char *name = "plugin") {
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string bin(exe);
     bin.resize(bin.rfind('\\') + 1);
-    const std::string dir = cache + "plugin\\";
+    const std::string from = source.empty() ? bin + "Parcelon.dll" : source;
+    const std::string dir = cache + name + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
     dll_ = dir + "Parcelon.dll";
     ini_ = dir + "Parcelon.ini";
-    if (!CopyFileA((bin + "Parcelon.dll").c_str(), dll_.c_str(), FALSE))
-      throw std::runtime_error("cannot copy " + bin + "Parcelon.dll");
+    if (!CopyFileA(from.c_str(), dll_.c_str(), FALSE))
+      throw std::runtime_error("cannot copy " + from);
     module_ = LoadLibraryA(dll_.c_str());
     if (!module_)
       throw std::runtime_error("cannot load " + dll_);
@@ -644,6 +647,43 @@ std::vector<std::string> Split(const std::string &s) {
 }
 
 double Ms(double s) { return s * 1e3; }
+
+// Two builds of the library compared in one run: for each data folder, the
+// floor and the whole command through each library, in alternation, the
+// medians of `reps` rounds.
+void CompareLibraries(const std::string &cache, const std::string &other, const std::vector<const Shape *> &shapes,
+                      const std::vector<int> &sizes, int reps) {
+  PluginCopy mine(cache), theirs(cache, other, "plugin-compared");
+  std::printf("\n(e) shown ms, this build's Parcelon.dll (A) against %s (B), medians of %d rounds:\n",
+              other.c_str(), reps);
+  std::printf("%-10s %6s | %9s | %9s %9s | %6s %6s | %6s\n", "shape", "nodes", "floor", "A", "B", "A/fl", "B/fl",
+              "A/B");
+  for (const Shape *shape : shapes) {
+    for (int folders : sizes) {
+      const std::string root = DataFolderFor(cache, *shape, folders);
+      const std::string mailbox = "Box1";
+      FloorScan(root);
+      std::vector<double> floors, as, bs, ratios;
+      int nodes = 0;
+      for (int k = 0; k < reps; ++k) {
+        const double t = Now();
+        nodes = FloorScan(root);
+        floors.push_back(Now() - t);
+        // Alternate which goes first, so that neither always follows the floor.
+        const CommandTimes first = (k % 2 ? theirs : mine).Run(root, mailbox, "");
+        const CommandTimes second = (k % 2 ? mine : theirs).Run(root, mailbox, "");
+        const double a = (k % 2 ? second : first).Shown, b = (k % 2 ? first : second).Shown;
+        as.push_back(a);
+        bs.push_back(b);
+        ratios.push_back(a / b);
+      }
+      const double fl = Median(floors), a = Median(as), b = Median(bs);
+      std::printf("%-10s %6d | %9.1f | %9.1f %9.1f | %6.3f %6.3f | %6.3f\n", shape->Name, nodes, Ms(fl), Ms(a),
+                  Ms(b), a / fl, b / fl, Median(ratios));
+      std::fflush(stdout);
+    }
+  }
+}
 double Us(double s) { return s * 1e6; }
 
 void PrintProfile(const Result &r) {
@@ -689,7 +729,7 @@ int main(int argc, char **argv) {
   try {
     if (argc < 2) {
       std::fprintf(stderr, "usage: folder_tree_bench CACHE_DIR [--sizes=a,b] [--shapes=x,y] [--reps=N] "
-                           "[--no-command] [--no-profile] [--profile-first]\n");
+                           "[--no-command] [--no-profile] [--profile-first] [--compare-library=PATH]\n");
       return 2;
     }
     std::string cache = argv[1];
@@ -700,6 +740,7 @@ int main(int argc, char **argv) {
     std::vector<const Shape *> shapes;
     int reps = 0; // 0: by size
     bool command = true, profile = true, profileFirst = false;
+    std::string compareLibrary; // another build's Parcelon.dll, compared in one run
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
       if (a.rfind("--sizes=", 0) == 0) {
@@ -718,6 +759,8 @@ int main(int argc, char **argv) {
         }
       } else if (a.rfind("--reps=", 0) == 0) {
         reps = std::atoi(a.c_str() + 7);
+      } else if (a.rfind("--compare-library=", 0) == 0) {
+        compareLibrary = a.substr(18);
       } else if (a == "--no-command") {
         command = false;
       } else if (a == "--no-profile") {
@@ -741,6 +784,11 @@ int main(int argc, char **argv) {
       throw std::runtime_error("the host table did not bind");
     fakehost::Reset();
     fakehost::Host().DisplayName = &HostDisplayName;
+
+    if (!compareLibrary.empty()) {
+      CompareLibraries(cache, compareLibrary, shapes, sizes, reps > 0 ? reps : 5);
+      return 0;
+    }
 
     std::unique_ptr<PluginCopy> plugin;
     if (command)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake make
   wine wine32:i386 xvfb xauth
-  googletest locales fonts-ipafont-gothic imagemagick zip
+  googletest locales fonts-ipafont-gothic fonts-wine imagemagick zip
   clang libclang-rt-14-dev
 )
 

@@ -29,6 +29,14 @@ if [ ! -f "$WINEPREFIX/.parcelon-ready" ]; then
   touch "$WINEPREFIX/.parcelon-ready"
 fi
 
+# The title-bar buttons are drawn with Marlett, which this Wine does not
+# find where Debian's fonts-wine puts it (without it they read "0 1 r").
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
+
 wineserver -p 2>/dev/null || true  # already running is fine
 # Wine's background processes start with the first program and keep its
 # standard handles; start them here, so that they hold no pipe a test

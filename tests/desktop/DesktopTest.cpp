@@ -156,6 +156,14 @@ TEST_F(DesktopTest, TheFolderDialogHasItsDesignedClientAreaAtTheWindowsDpi) {
   std::string comctl;
   RunCommand([&](HWND dialog) {
     seen = ReadSelect(dialog);
+    // A picture of the dialog on this desktop, for a person to look at.
+    if (const char *desktop = getenv("PARCELON_DESKTOP")) {
+      const std::string dir = ProgramDir() + "screenshots\\";
+      CreateDirectoryA(dir.c_str(), nullptr);
+      SendMessageA(Tree(dialog), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(driver::FindItem(Tree(dialog), "box1")));
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      SaveScreenshot(dir + "select-" + desktop + ".bmp");
+    }
     char path[MAX_PATH] = "";
     GetModuleFileNameA(GetModuleHandleA("comctl32.dll"), path, sizeof path);
     comctl = path;

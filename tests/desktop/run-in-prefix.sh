@@ -19,7 +19,7 @@ case $variant in
   *) echo "run-in-prefix: unknown variant $variant" >&2; exit 2 ;;
 esac
 
-export WINEPREFIX=$prefix
+export WINEPREFIX=$prefix PARCELON_DESKTOP=$variant
 if [ ! -f "$prefix/.parcelon-variant-ready" ]; then
   rm -rf "$prefix"
   cp -a "$base" "$prefix"
