@@ -386,11 +386,13 @@ void TreeView::SetImages(ImageList &images) {
 
 void TreeView::OnDpiChanged() {
   Control::OnDpiChanged();
-  SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
   if (images_) {
-    // The control lets go of the old list before it is destroyed.
+    // The control lets go of the old list before it is destroyed; the
+    // indent is set again with the new one.
     SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     SetImages(*images_);
+  } else {
+    SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
   }
 }
 
@@ -551,8 +553,8 @@ Form::Form(const Layout &layout) : layout_(layout) {
     liveForms.pop_back();
     throw std::runtime_error("CreateWindowEx failed for a form");
   }
-  // From here on the destructor cleans up; a failure must not leave a
-  // window behind.
+  // A constructor that throws runs no destructor: a failure from here on
+  // must take the window and the list entry away itself.
   try {
     dpi_ = WindowDpi(handle_);
     font_.reset(new Font(FontFace, Scale(FontHeight), SHIFTJIS_CHARSET));
