@@ -121,9 +121,23 @@ void CollectItems(HWND tree, HTREEITEM first, int depth, std::vector<TreeItem> &
     item.cchTextMax = sizeof text;
     SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
     out.push_back({h, depth, text});
-    CollectItems(tree,
-                 reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(h))),
-                 depth + 1, out);
+    HTREEITEM child =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(h)));
+    if (!child) {
+      // The dialog puts a folder's subfolders in when it is first opened:
+      // open it, as the user would, and close it again.
+      TVITEMA state = {};
+      state.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_STATE;
+      state.stateMask = TVIS_EXPANDED;
+      state.hItem = h;
+      if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&state)) && state.cChildren) {
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(h));
+        child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(h)));
+        if (!(state.state & TVIS_EXPANDED))
+          SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(h));
+      }
+    }
+    CollectItems(tree, child, depth + 1, out);
   }
 }
 

@@ -401,31 +401,68 @@ TreeView::Node *TreeView::Add(Node *parent, const std::string &caption, int imag
   std::vector<Node *> &siblings = parent ? parent->Children : roots_;
   all_.push_back(std::make_unique<Node>());
   Node *node = all_.back().get();
-  node->Parent = parent;
-  node->Data = data;
-  node->IndexInParent = siblings.size();
   try {
+    node->Parent = parent;
+    node->Data = data;
+    node->Caption = caption;
+    node->Image = image;
+    node->SelectedImage = selectedImage;
+    node->IndexInParent = siblings.size();
     siblings.push_back(node);
   } catch (...) {
     all_.pop_back();
     throw;
   }
+  cursor_ = nullptr;
+  if (!parent || parent->ChildrenInserted) {
+    try {
+      Insert(node, siblings.size() > 1 ? siblings[siblings.size() - 2]->Item : TVI_FIRST);
+    } catch (...) {
+      siblings.pop_back();
+      all_.pop_back();
+      throw;
+    }
+  }
+  return node;
+}
+
+void TreeView::Insert(Node *node, HTREEITEM after) {
   TVINSERTSTRUCTA is = {};
-  is.hParent = parent ? parent->Item : TVI_ROOT;
-  is.hInsertAfter = TVI_LAST;
-  is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-  is.item.pszText = const_cast<char *>(caption.c_str());
-  is.item.iImage = image;
-  is.item.iSelectedImage = selectedImage;
+  is.hParent = node->Parent ? node->Parent->Item : TVI_ROOT;
+  is.hInsertAfter = after;
+  is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+  is.item.pszText = const_cast<char *>(node->Caption.c_str());
+  is.item.iImage = node->Image;
+  is.item.iSelectedImage = node->SelectedImage;
+  is.item.cChildren = I_CHILDRENCALLBACK; // asked when drawn: the list knows
   is.item.lParam = reinterpret_cast<LPARAM>(node);
   node->Item = reinterpret_cast<HTREEITEM>(SendMessageA(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
-  if (!node->Item) {
-    siblings.pop_back();
-    all_.pop_back();
+  if (!node->Item)
     throw std::runtime_error("the tree view refused an item");
+}
+
+void TreeView::InsertChildren(Node *parent) {
+  if (parent->ChildrenInserted)
+    return;
+  // Into a control that may be visible: with its drawing suspended, or Wine
+  // repaints after every item.
+  const bool wasOn = redraw_;
+  if (wasOn)
+    SetRedraw(false);
+  try {
+    HTREEITEM after = TVI_FIRST;
+    for (Node *child : parent->Children) {
+      Insert(child, after);
+      after = child->Item;
+    }
+    parent->ChildrenInserted = true;
+  } catch (...) {
+    if (wasOn)
+      SetRedraw(true);
+    throw;
   }
-  cursor_ = nullptr;
-  return node;
+  if (wasOn)
+    SetRedraw(true);
 }
 
 int CALLBACK TreeView::SortProc(LPARAM a, LPARAM b, LPARAM) {
@@ -446,6 +483,11 @@ void TreeView::SortChildren(Node *parent) {
   std::stable_sort(children.begin(), children.end(), less);
   for (size_t i = 0; i < children.size(); ++i)
     children[i]->IndexInParent = i;
+  // Children not in the control yet go in in this order when they do.
+  if (parent && !parent->ChildrenInserted) {
+    cursor_ = nullptr;
+    return;
+  }
   TVSORTCB sort = {};
   sort.hParent = parent ? parent->Item : TVI_ROOT;
   sort.lpfnCompare = &TreeView::SortProc;
@@ -498,6 +540,11 @@ TreeView::Node *TreeView::Selected() const {
 }
 
 void TreeView::Select(Node *node) {
+  std::vector<Node *> ancestors;
+  for (Node *n = node ? node->Parent : nullptr; n; n = n->Parent)
+    ancestors.push_back(n);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    InsertChildren(*it);
   SendMessageA(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->Item : nullptr));
 }
 
@@ -521,6 +568,22 @@ void TreeView::Clear() {
 }
 
 bool TreeView::OnNotify(NMHDR *hdr, LRESULT &result) {
+  if (hdr->code == TVN_GETDISPINFOA || hdr->code == TVN_GETDISPINFOW) {
+    // The A and W structures agree up to the fields read here.
+    TVITEMA &item = reinterpret_cast<NMTVDISPINFOA *>(hdr)->item;
+    if (item.mask & TVIF_CHILDREN) {
+      const Node *node = reinterpret_cast<const Node *>(item.lParam);
+      item.cChildren = node && !node->Children.empty() ? 1 : 0;
+    }
+    return true;
+  }
+  if (hdr->code == TVN_ITEMEXPANDINGA || hdr->code == TVN_ITEMEXPANDINGW) {
+    const NMTREEVIEWA *nm = reinterpret_cast<const NMTREEVIEWA *>(hdr);
+    if ((nm->action & TVE_EXPAND) && nm->itemNew.lParam)
+      InsertChildren(reinterpret_cast<Node *>(nm->itemNew.lParam));
+    result = FALSE;
+    return true;
+  }
   if (hdr->code == TVN_SELCHANGINGA || hdr->code == TVN_SELCHANGINGW) {
     const NMTREEVIEWA *nm = reinterpret_cast<const NMTREEVIEWA *>(hdr);
     if (gainingFocus_ && !nm->itemOld.hItem) {

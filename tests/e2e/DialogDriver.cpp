@@ -16,6 +16,26 @@ HWND Tree(HWND dialog) { return FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nul
 
 void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
 
+HTREEITEM FirstChild(HWND tree, HTREEITEM item) {
+  HTREEITEM child =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+  if (child)
+    return child;
+  // The dialog puts children into the control when their parent is first
+  // expanded: open it as a person would, read, and close it again.
+  TVITEMA it = {};
+  it.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_STATE;
+  it.stateMask = TVIS_EXPANDED;
+  it.hItem = item;
+  if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it)) || it.cChildren == 0)
+    return nullptr;
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+  if (!(it.state & TVIS_EXPANDED))
+    SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(item));
+  return child;
+}
+
 static void Collect(HWND tree, HTREEITEM item, int depth, std::vector<TreeItem> &out) {
   for (; item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
                                                                reinterpret_cast<LPARAM>(item)))) {
@@ -27,9 +47,7 @@ static void Collect(HWND tree, HTREEITEM item, int depth, std::vector<TreeItem> 
     it.cchTextMax = sizeof text;
     SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
     out.push_back({item, depth, text, it.iImage, it.iSelectedImage});
-    Collect(tree,
-            reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-            depth + 1, out);
+    Collect(tree, FirstChild(tree, item), depth + 1, out);
   }
 }
 

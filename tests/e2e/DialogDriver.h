@@ -31,6 +31,9 @@ struct TreeItem {
   int Image;
   int SelectedImage;
 };
+// The first child of an item; a collapsed item whose children the control
+// does not hold yet is expanded (so that they are put in) and collapsed again.
+HTREEITEM FirstChild(HWND tree, HTREEITEM item);
 // Every item in flat order (pre-order, collapsed ones included).
 std::vector<TreeItem> Items(HWND tree);
 // The item whose captions from the top level down are `path` ("a/b/c").

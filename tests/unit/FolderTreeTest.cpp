@@ -231,7 +231,15 @@ protected:
         out += std::string(2 * depth, ' ') + "\"" + it.pszText + "\" " + image + " " + path + "\n";
         if (node && node->Item != item)
           ADD_FAILURE() << "node of " << path << " names another item";
-        walk(TreeView_GetChild(tree, item), depth + 1);
+        // Children the control does not hold yet go in when their parent
+        // is first expanded, as a person would open it.
+        HTREEITEM child = TreeView_GetChild(tree, item);
+        if (!child && node && !node->Children.empty()) {
+          TreeView_Expand(tree, item, TVE_EXPAND);
+          child = TreeView_GetChild(tree, item);
+          TreeView_Expand(tree, item, TVE_COLLAPSE);
+        }
+        walk(child, depth + 1);
       }
     };
     walk(TreeView_GetRoot(tree), 0);
