@@ -742,3 +742,51 @@ TEST_F(FolderTreeTest, FlatWalksStayLinear) {
 }
 
 } // namespace
+
+TEST_F(FolderTreeTest, TheControlHoldsWhatCanBeSeenAndTheRestOnFirstExpansion) {
+  Dirs({"a.mb\\one\\two\\three", "a.mb\\one\\zwei", "a.mb\\solo", "b.mb\\x", "c.mb"});
+  Build();
+  const HWND tree = Tree().Handle();
+  const std::string d = DataFolder;
+  auto count = [&] { return static_cast<int>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)); };
+  auto hasButton = [&](const TTreeNode *n) {
+    TVITEMA it = {};
+    it.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    it.hItem = n->Item;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    return it.cChildren != 0;
+  };
+  // After the fill: the three mailboxes only, every node in the list.
+  EXPECT_EQ(9, Tree().Count());
+  EXPECT_EQ(3, count());
+  TTreeNode *a = FindFolderNode(d + "a.mb\\"), *c = FindFolderNode(d + "c.mb\\");
+  ASSERT_TRUE(a && c);
+  EXPECT_TRUE(hasButton(a)) << "a mailbox with folders shows its expand button before they exist";
+  EXPECT_FALSE(hasButton(c));
+  TTreeNode *three = FindFolderNode(d + "a.mb\\one\\two\\three\\");
+  ASSERT_TRUE(three);
+  EXPECT_EQ(nullptr, three->Item);
+
+  // The user opens "a" with the keyboard: its folders go in, in order.
+  Tree().Select(a);
+  SendMessageA(tree, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(5, count()); // and "one", "solo"
+  HTREEITEM first = TreeView_GetChild(tree, a->Item);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(a->Children[0]->Item, first);
+  EXPECT_EQ(a->Children[1]->Item, TreeView_GetNextSibling(tree, first));
+  EXPECT_EQ(nullptr, three->Item);
+
+  // Selecting a deep node puts in its ancestors' children and expands them.
+  Tree().Select(three);
+  EXPECT_EQ(8, count());
+  EXPECT_EQ(three, Tree().Selected());
+  for (const TTreeNode *n = three->Parent; n; n = n->Parent)
+    EXPECT_TRUE(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(n->Item), TVIS_EXPANDED) &
+                TVIS_EXPANDED);
+
+  // Sorting and the flat walk still cover every node.
+  SortFolderTree();
+  EXPECT_EQ(9, Tree().Count());
+  EXPECT_EQ(three, FindFolderNode(d + "a.mb\\one\\two\\three\\"));
+}
