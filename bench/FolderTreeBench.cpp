@@ -4,7 +4,7 @@
 //
 //   folder_tree_bench CACHE_DIR [--sizes=1000,10000,50000]
 //       [--shapes=wide-ascii,wide-sjis,deep-ascii,deep-sjis] [--reps=N]
-//       [--no-command] [--no-profile] [--profile-first] [--compare-library=PATH]
+//       [--no-command] [--no-profile] [--profile-first] [--open] [--compare-library=PATH]
 //
 // For each shape and size, in one run:
 //   (a) floor: a bare recursive scan with the builder's own calls
@@ -31,6 +31,7 @@
 #include "ui/UnitTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,7 @@ struct Shape {
   const char *Name;
   bool Deep;
   bool Japanese;
+  bool Mixed = false; // 10 mailboxes of both kinds, see MixedLayout
 };
 
 const Shape Shapes[] = {
@@ -61,6 +63,7 @@ const Shape Shapes[] = {
     {"wide-sjis", false, true},
     {"deep-ascii", true, false},
     {"deep-sjis", true, true},
+    {"mixed", false, true, true},
 };
 
 const int MailBoxes = 5;
@@ -83,7 +86,59 @@ std::string WideName(const Shape &shape, int i) {
 }
 
 std::string MailBoxName(const Shape &shape, int b) {
+  if (shape.Mixed)
+    return std::string(b % 2 ? "受信ソ" : "Box") + std::to_string(b + 1) + ".mb";
   return std::string(shape.Japanese ? "メール" : "Box") + std::to_string(b + 1) + ".mb";
+}
+
+int MailBoxCount(const Shape &shape) { return shape.Mixed ? 10 : MailBoxes; }
+
+// The mixed shape, closer to a real user's folders: ten mailboxes; the even
+// ones wide (about the square root of their share of folders on the first
+// level, and as many again under each), the odd ones deep (three folders,
+// then two under each, down to about eleven levels); names of ASCII and
+// Japanese words alternating, with trail bytes 0x5C.
+void MixedLayout(const Shape &shape, int folders, std::vector<std::string> &out) {
+  const int boxes = MailBoxCount(shape);
+  for (int b = 0; b < boxes; ++b) {
+    const std::string box = MailBoxName(shape, b);
+    out.push_back(box);
+    out.push_back(box + "\\#Attach");
+    int left = folders / boxes + (b == boxes - 1 ? folders % boxes : 0);
+    for (int s = 0; s < 6 && left > 0; ++s, --left)
+      out.push_back(box + "\\" + SpecialFolders[s]);
+    auto name = [&](int i) {
+      const char *word = (i % 2 ? JapaneseWords : AsciiWords)[(i / 2) % 16];
+      return std::string(word) + std::to_string(i);
+    };
+    if (b % 2 == 0) {
+      const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(std::max(left, 1)))));
+      std::vector<std::string> tops;
+      for (int i = 0; i < side && left > 0; ++i, --left) {
+        tops.push_back(box + "\\" + name(i));
+        out.push_back(tops.back());
+      }
+      for (int i = 0; left > 0; ++i, --left)
+        out.push_back(tops[i % tops.size()] + "\\" + name(i));
+    } else {
+      // Breadth first: three at the top, two under each folder.
+      std::vector<std::string> level = {box};
+      for (int depth = 0; left > 0 && !level.empty() && depth < 11; ++depth) {
+        std::vector<std::string> next;
+        for (const std::string &parent : level) {
+          const int fan = depth == 0 ? 3 : 2;
+          for (int i = 0; i < fan && left > 0; ++i, --left) {
+            next.push_back(parent + "\\" + (i % 2 ? "表" : "f") + std::to_string(i));
+            out.push_back(next.back());
+          }
+        }
+        level.swap(next);
+      }
+      // What is left over goes wide under the mailbox.
+      for (int i = 0; left > 0; ++i, --left)
+        out.push_back(box + "\\" + name(i));
+    }
+  }
 }
 
 // The folders of one data folder, as paths relative to it ("Box1.mb\a\b"),
@@ -91,6 +146,10 @@ std::string MailBoxName(const Shape &shape, int b) {
 // bytes, data folder included) that leaves room for the search pattern.
 std::vector<std::string> Layout(const Shape &shape, int folders, size_t rootLength) {
   std::vector<std::string> out;
+  if (shape.Mixed) {
+    MixedLayout(shape, folders, out);
+    return out;
+  }
   const int perBox = folders / MailBoxes;
   for (int b = 0; b < MailBoxes; ++b) {
     const std::string box = MailBoxName(shape, b);
@@ -150,7 +209,7 @@ std::string DataFolderFor(const std::string &cache, const Shape &shape, int fold
       throw std::runtime_error("cannot create " + path + " (error " + std::to_string(GetLastError()) + ")");
   }
   // A plain file in every mailbox: the scan must pass over it.
-  for (int b = 0; b < MailBoxes; ++b) {
+  for (int b = 0; b < MailBoxCount(shape); ++b) {
     HANDLE h = CreateFileA((root + MailBoxName(shape, b) + "\\folder.idx").c_str(), GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE)
@@ -648,6 +707,40 @@ std::vector<std::string> Split(const std::string &s) {
 
 double Ms(double s) { return s * 1e3; }
 
+// The command as the user waits for it, against the floor: per round the
+// floor scan, then the whole command through the library from the host's
+// call to the dialog's first idle moment (its first timer tick, after its
+// first paint); medians of `reps` rounds.
+void OpenVersusFloor(const std::string &cache, const std::vector<const Shape *> &shapes,
+                     const std::vector<int> &sizes, int reps) {
+  PluginCopy library(cache);
+  std::printf("\nopen: from the host's call to the shown dialog's first idle moment; medians of %d rounds, each "
+              "with the floor first:\n",
+              reps);
+  std::printf("%-10s %6s | %9s | %9s | %10s %11s\n", "shape", "nodes", "floor ms", "open ms", "open/floor",
+              "open-floor");
+  for (const Shape *shape : shapes) {
+    for (int folders : sizes) {
+      const std::string root = DataFolderFor(cache, *shape, folders);
+      const std::string mailbox = MailBoxName(*shape, MailBoxCount(*shape) - 1) + "\\";
+      FloorScan(root);
+      std::vector<double> floors, opens, differences;
+      int nodes = 0;
+      for (int k = 0; k < reps; ++k) {
+        const double t = Now();
+        nodes = FloorScan(root);
+        floors.push_back(Now() - t);
+        opens.push_back(library.Run(root, mailbox, "").Painted);
+        differences.push_back(opens.back() - floors.back());
+      }
+      const double fl = Median(floors), op = Median(opens);
+      std::printf("%-10s %6d | %9.1f | %9.1f | %10.3f %11.1f\n", shape->Name, nodes, Ms(fl), Ms(op), op / fl,
+                  Ms(Median(differences)));
+      std::fflush(stdout);
+    }
+  }
+}
+
 // Two builds of the library compared in one run: for each data folder, the
 // floor and the whole command through each library, in alternation, the
 // medians of `reps` rounds.
@@ -729,18 +822,19 @@ int main(int argc, char **argv) {
   try {
     if (argc < 2) {
       std::fprintf(stderr, "usage: folder_tree_bench CACHE_DIR [--sizes=a,b] [--shapes=x,y] [--reps=N] "
-                           "[--no-command] [--no-profile] [--profile-first] [--compare-library=PATH]\n");
+                           "[--no-command] [--no-profile] [--profile-first] [--open] [--compare-library=PATH]\n");
       return 2;
     }
     std::string cache = argv[1];
     if (cache.back() != '\\')
       cache += '\\';
     CreateDirectoryA(cache.c_str(), nullptr);
-    std::vector<int> sizes = {1000, 10000, 50000};
+    std::vector<int> sizes = {10, 200, 1000, 10000, 50000};
     std::vector<const Shape *> shapes;
     int reps = 0; // 0: by size
     bool command = true, profile = true, profileFirst = false;
     std::string compareLibrary; // another build's Parcelon.dll, compared in one run
+    bool openOnly = false;      // only the open time against the floor
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
       if (a.rfind("--sizes=", 0) == 0) {
@@ -759,6 +853,8 @@ int main(int argc, char **argv) {
         }
       } else if (a.rfind("--reps=", 0) == 0) {
         reps = std::atoi(a.c_str() + 7);
+      } else if (a == "--open") {
+        openOnly = true;
       } else if (a.rfind("--compare-library=", 0) == 0) {
         compareLibrary = a.substr(18);
       } else if (a == "--no-command") {
@@ -785,6 +881,10 @@ int main(int argc, char **argv) {
     fakehost::Reset();
     fakehost::Host().DisplayName = &HostDisplayName;
 
+    if (openOnly) {
+      OpenVersusFloor(cache, shapes, sizes, reps > 0 ? reps : 5);
+      return 0;
+    }
     if (!compareLibrary.empty()) {
       CompareLibraries(cache, compareLibrary, shapes, sizes, reps > 0 ? reps : 5);
       return 0;
@@ -848,7 +948,7 @@ int main(int argc, char **argv) {
         // each twice in alternation; the better of each.
         for (int k = 0; k < 2; ++k) {
           if (plugin) {
-            const std::string mailbox = MailBoxName(*shape, MailBoxes - 1) + "\\";
+            const std::string mailbox = MailBoxName(*shape, MailBoxCount(*shape) - 1) + "\\";
             const CommandTimes c = plugin->Run(root, mailbox, r.Best.LastPath);
             if (k == 0 || c.Shown < r.Command.Shown)
               r.Command = c;
