@@ -484,15 +484,13 @@ void TreeView::SortChildren(Node *parent) {
   for (size_t i = 0; i < children.size(); ++i)
     children[i]->IndexInParent = i;
   // Children not in the control yet go in in this order when they do.
-  if (parent && !parent->ChildrenInserted) {
-    cursor_ = nullptr;
-    return;
+  if (!parent || parent->ChildrenInserted) {
+    TVSORTCB sort = {};
+    sort.hParent = parent ? parent->Item : TVI_ROOT;
+    sort.lpfnCompare = &TreeView::SortProc;
+    sort.lParam = reinterpret_cast<LPARAM>(this);
+    SendMessageA(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   }
-  TVSORTCB sort = {};
-  sort.hParent = parent ? parent->Item : TVI_ROOT;
-  sort.lpfnCompare = &TreeView::SortProc;
-  sort.lParam = reinterpret_cast<LPARAM>(this);
-  SendMessageA(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   // Only positions inside the sorted subtree move; a walk that sorts each
   // node's children as it passes keeps its place.
   bool cursorInside = !parent;
