@@ -1,0 +1,260 @@
+#include "forms/TreeView.h"
+
+#include "forms/Form.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace forms {
+
+TreeView::TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent)
+    : Control(owner, WC_TREEVIEWA, "",
+              WS_TABSTOP | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                  TVS_SHOWSELALWAYS,
+              0, bounds, anchors),
+      indent_(indent) {
+  SendMessageA(Handle(), TVM_SETINDENT, owner.Scale(indent), 0);
+  SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  controlProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeView::SubclassProc)));
+}
+
+LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TreeView *self = reinterpret_cast<TreeView *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (msg == WM_SETFOCUS) {
+    // The control selects its first item when it gains the focus with
+    // nothing selected; the dialog must open with nothing chosen, so that
+    // Enter alone cannot move mail into the first mailbox.
+    self->gainingFocus_ = true;
+    LRESULT r = CallWindowProcA(self->controlProc_, hwnd, msg, wParam, lParam);
+    self->gainingFocus_ = false;
+    return r;
+  }
+  if (msg == WM_NCDESTROY) {
+    WNDPROC original = self->controlProc_;
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    return CallWindowProcA(original, hwnd, msg, wParam, lParam);
+  }
+  return CallWindowProcA(self->controlProc_, hwnd, msg, wParam, lParam);
+}
+
+TreeView::~TreeView() = default;
+
+void TreeView::SetImages(ImageList &images) {
+  images_ = &images;
+  if (images.Size() != Owner().Scale(16))
+    images.Resize(Owner().Scale(16));
+  SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Handle()));
+  // A new image list may reset the indent to the images' width.
+  SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+}
+
+void TreeView::OnDpiChanged() {
+  Control::OnDpiChanged();
+  if (images_) {
+    // The control lets go of the old list before it is destroyed; the
+    // indent is set again with the new one.
+    SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    SetImages(*images_);
+  } else {
+    SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+  }
+}
+
+TreeView::Node *TreeView::Add(Node *parent, const std::string &caption, int image, int selectedImage,
+                              void *data) {
+  std::vector<Node *> &siblings = parent ? parent->Children : roots_;
+  all_.push_back(std::make_unique<Node>());
+  Node *node = all_.back().get();
+  try {
+    node->Parent = parent;
+    node->Data = data;
+    node->Caption = caption;
+    node->Image = image;
+    node->SelectedImage = selectedImage;
+    node->IndexInParent = siblings.size();
+    siblings.push_back(node);
+  } catch (...) {
+    all_.pop_back();
+    throw;
+  }
+  cursor_ = nullptr;
+  if (!parent || parent->ChildrenInserted) {
+    try {
+      Insert(node, siblings.size() > 1 ? siblings[siblings.size() - 2]->Item : TVI_FIRST);
+    } catch (...) {
+      siblings.pop_back();
+      all_.pop_back();
+      throw;
+    }
+  }
+  return node;
+}
+
+void TreeView::Insert(Node *node, HTREEITEM after) {
+  TVINSERTSTRUCTA is = {};
+  is.hParent = node->Parent ? node->Parent->Item : TVI_ROOT;
+  is.hInsertAfter = after;
+  is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+  is.item.pszText = const_cast<char *>(node->Caption.c_str());
+  is.item.iImage = node->Image;
+  is.item.iSelectedImage = node->SelectedImage;
+  is.item.cChildren = I_CHILDRENCALLBACK; // asked when drawn: the list knows
+  is.item.lParam = reinterpret_cast<LPARAM>(node);
+  node->Item = reinterpret_cast<HTREEITEM>(SendMessageA(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
+  if (!node->Item)
+    throw std::runtime_error("the tree view refused an item");
+}
+
+void TreeView::InsertChildren(Node *parent) {
+  if (parent->ChildrenInserted)
+    return;
+  // Into a control that may be visible: with its drawing suspended, or Wine
+  // repaints after every item.
+  const bool wasOn = redraw_;
+  if (wasOn)
+    SetRedraw(false);
+  try {
+    HTREEITEM after = TVI_FIRST;
+    for (Node *child : parent->Children) {
+      Insert(child, after);
+      after = child->Item;
+    }
+    parent->ChildrenInserted = true;
+  } catch (...) {
+    if (wasOn)
+      SetRedraw(true);
+    throw;
+  }
+  if (wasOn)
+    SetRedraw(true);
+}
+
+int CALLBACK TreeView::SortProc(LPARAM a, LPARAM b, LPARAM) {
+  // The list is already in order; the control only follows it, so that
+  // both agree even where the comparison calls two nodes equal.
+  const Node *na = reinterpret_cast<const Node *>(a);
+  const Node *nb = reinterpret_cast<const Node *>(b);
+  return na->IndexInParent < nb->IndexInParent ? -1 : na->IndexInParent > nb->IndexInParent ? 1 : 0;
+}
+
+void TreeView::SortChildren(Node *parent) {
+  std::vector<Node *> &children = parent ? parent->Children : roots_;
+  if (children.size() < 2 || !compare_)
+    return;
+  auto less = [this](const Node *a, const Node *b) { return compare_(a, b, compareContext_) < 0; };
+  if (std::is_sorted(children.begin(), children.end(), less))
+    return; // nothing would move: spare the control a message
+  std::stable_sort(children.begin(), children.end(), less);
+  for (size_t i = 0; i < children.size(); ++i)
+    children[i]->IndexInParent = i;
+  // Children not in the control yet go in in this order when they do.
+  if (!parent || parent->ChildrenInserted) {
+    TVSORTCB sort = {};
+    sort.hParent = parent ? parent->Item : TVI_ROOT;
+    sort.lpfnCompare = &TreeView::SortProc;
+    sort.lParam = reinterpret_cast<LPARAM>(this);
+    SendMessageA(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+  }
+  // Only positions inside the sorted subtree move; a walk that sorts each
+  // node's children as it passes keeps its place.
+  bool cursorInside = !parent;
+  for (const Node *n = cursor_ ? cursor_->Parent : nullptr; n && !cursorInside; n = n->Parent)
+    cursorInside = n == parent;
+  if (cursorInside)
+    cursor_ = nullptr;
+}
+
+TreeView::Node *TreeView::NextInFlatOrder(Node *node) const {
+  if (!node->Children.empty())
+    return node->Children.front();
+  for (; node; node = node->Parent) {
+    const std::vector<Node *> &siblings = node->Parent ? node->Parent->Children : roots_;
+    if (node->IndexInParent + 1 < siblings.size())
+      return siblings[node->IndexInParent + 1];
+  }
+  return nullptr;
+}
+
+TreeView::Node *TreeView::Item(int flatIndex) {
+  if (flatIndex < 0 || flatIndex >= Count())
+    return nullptr;
+  if (!cursor_ || flatIndex < cursorIndex_) {
+    cursor_ = roots_.front();
+    cursorIndex_ = 0;
+  }
+  while (cursorIndex_ < flatIndex) {
+    cursor_ = NextInFlatOrder(cursor_);
+    ++cursorIndex_;
+  }
+  return cursor_;
+}
+
+TreeView::Node *TreeView::Selected() const {
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item)
+    return nullptr;
+  TVITEMA it = {};
+  it.mask = TVIF_HANDLE | TVIF_PARAM;
+  it.hItem = item;
+  if (!SendMessageA(Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it)))
+    return nullptr;
+  return reinterpret_cast<Node *>(it.lParam);
+}
+
+void TreeView::Select(Node *node) {
+  std::vector<Node *> ancestors;
+  for (Node *n = node ? node->Parent : nullptr; n; n = n->Parent)
+    ancestors.push_back(n);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    InsertChildren(*it);
+  SendMessageA(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->Item : nullptr));
+}
+
+void TreeView::SetRedraw(bool on) {
+  redraw_ = on;
+  SendMessageA(Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
+  if (on)
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TreeView::Clear() {
+  const bool wasOn = redraw_;
+  if (wasOn)
+    SetRedraw(false);
+  SendMessageA(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  roots_.clear();
+  all_.clear();
+  cursor_ = nullptr;
+  if (wasOn)
+    SetRedraw(true);
+}
+
+bool TreeView::OnNotify(NMHDR *hdr, LRESULT &result) {
+  if (hdr->code == TVN_GETDISPINFOA || hdr->code == TVN_GETDISPINFOW) {
+    // The A and W structures agree up to the fields read here.
+    TVITEMA &item = reinterpret_cast<NMTVDISPINFOA *>(hdr)->item;
+    if (item.mask & TVIF_CHILDREN) {
+      const Node *node = reinterpret_cast<const Node *>(item.lParam);
+      item.cChildren = node && !node->Children.empty() ? 1 : 0;
+    }
+    return true;
+  }
+  if (hdr->code == TVN_ITEMEXPANDINGA || hdr->code == TVN_ITEMEXPANDINGW) {
+    const NMTREEVIEWA *nm = reinterpret_cast<const NMTREEVIEWA *>(hdr);
+    if ((nm->action & TVE_EXPAND) && nm->itemNew.lParam)
+      InsertChildren(reinterpret_cast<Node *>(nm->itemNew.lParam));
+    result = FALSE;
+    return true;
+  }
+  if (hdr->code == TVN_SELCHANGINGA || hdr->code == TVN_SELCHANGINGW) {
+    const NMTREEVIEWA *nm = reinterpret_cast<const NMTREEVIEWA *>(hdr);
+    if (gainingFocus_ && !nm->itemOld.hItem) {
+      result = TRUE; // refuse the automatic selection
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace forms
