@@ -4,7 +4,8 @@
 //
 //   folder_tree_bench CACHE_DIR [--sizes=1000,10000,50000]
 //       [--shapes=wide-ascii,wide-sjis,deep-ascii,deep-sjis] [--reps=N]
-//       [--no-command] [--no-profile] [--profile-first] [--open] [--compare-library=PATH]
+//       [--no-command] [--no-profile] [--profile-first] [--open] [--startup]
+//       [--compare-library=PATH] [--no-host-window]
 //
 // For each shape and size, in one run:
 //   (a) floor: a bare recursive scan with the builder's own calls
@@ -293,6 +294,18 @@ const DWORD Skipped = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8;
 // the floor itself could be lowered.
 FINDEX_INFO_LEVELS floorLevel = FindExInfoStandard;
 DWORD floorFlags = 0;
+// The variants that do part of the fill's own work per folder: keep its
+// path in a string (the fill's heap growth), and ask the host for its
+// display name too.
+std::vector<std::string> *floorKept = nullptr;
+bool floorAsksHost = false;
+std::string floorRoot;
+void FloorWork(const char *path, size_t length) {
+  if (floorKept)
+    floorKept->emplace_back(path, length);
+  if (floorAsksHost)
+    HostAPI->LVA_GetFolderDisplayName(std::string(path + floorRoot.size(), length - floorRoot.size()).c_str());
+}
 
 void FloorLevel(char *path, size_t length, int &nodes) {
   std::memcpy(path + length, "*.*", 4);
@@ -308,6 +321,7 @@ void FloorLevel(char *path, size_t length, int &nodes) {
     const size_t n = std::strlen(fd.cFileName);
     std::memcpy(path + length, fd.cFileName, n);
     path[length + n] = '\\';
+    FloorWork(path, length + n + 1);
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
       FloorLevel(path, length + n + 1, nodes);
   } while (FindNextFileA(h, &fd));
@@ -315,6 +329,7 @@ void FloorLevel(char *path, size_t length, int &nodes) {
 }
 
 int FloorScan(const std::string &root, bool basic = false) {
+  floorRoot = root;
   floorLevel = basic ? FindExInfoBasic : FindExInfoStandard;
   floorFlags = basic ? 2 /* FIND_FIRST_EX_LARGE_FETCH */ : 0;
   char path[MAX_PATH * 2];
@@ -332,6 +347,7 @@ int FloorScan(const std::string &root, bool basic = false) {
     const size_t n = std::strlen(fd.cFileName);
     std::memcpy(path + root.size(), fd.cFileName, n);
     path[root.size() + n] = '\\';
+    FloorWork(path, root.size() + n + 1);
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
       FloorLevel(path, root.size() + n + 1, nodes);
   } while (FindNextFileA(h, &fd));
@@ -553,6 +569,8 @@ LRESULT CALLBACK ShowHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(showHook, code, wParam, lParam);
 }
 
+int earlyTicks = 0; // ticks taken before the dialog was visible: each spoils a figure
+
 // The closing half: a thread timer that runs inside the dialog's modal loop.
 void CALLBACK CloseTick(HWND, UINT, UINT_PTR, DWORD) {
   struct Find {
@@ -566,7 +584,9 @@ void CALLBACK CloseTick(HWND, UINT, UINT_PTR, DWORD) {
   };
   HWND dialog = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), &Find::Each, reinterpret_cast<LPARAM>(&dialog));
-  if (dialog) {
+  if (!dialog) {
+    ++earlyTicks;
+  } else {
     // The first tick in the dialog's loop comes after its first paint
     // (WM_PAINT is retrieved before WM_TIMER).
     if (commandTicked < 0)
@@ -577,10 +597,20 @@ void CALLBACK CloseTick(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
+// A thread timer that is already due when the command starts: its first
+// tick then comes at the first moment the dialog's loop has nothing else
+// to do (the system hands out WM_TIMER after every other message and
+// after WM_PAINT), not up to a period later. Sleep does not run the loop.
+UINT_PTR ArmedTimer(TIMERPROC proc) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, proc);
+  Sleep(2 * USER_TIMER_MINIMUM);
+  return timer;
+}
+
 double ShowUntilVisible() {
   commandShown = commandTicked = -1;
   showHook = SetWindowsHookExA(WH_CBT, &ShowHook, nullptr, GetCurrentThreadId());
-  UINT_PTR timer = SetTimer(nullptr, 0, 10, &CloseTick);
+  UINT_PTR timer = ArmedTimer(&CloseTick);
   commandStart = Now();
   FormSelect->ShowModal();
   KillTimer(nullptr, timer);
@@ -647,7 +677,7 @@ public:
     fakehost::Host().DisplayName = &NotingDisplayName;
     commandShown = commandTicked = -1;
     showHook = SetWindowsHookExA(WH_CBT, &ShowHook, nullptr, GetCurrentThreadId());
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, &CloseTick);
+    UINT_PTR timer = ArmedTimer(&CloseTick);
     commandStart = Now();
     command(0, 0);
     r.Whole = Now() - commandStart;
@@ -679,7 +709,7 @@ struct Result {
   double Floor = 0, FloorMedian = 0, FloorBasic = 0;
   FillTimes Best; // per part, the best of the repetitions
   double FillMedian = 0;
-  double HeapPerNode = 0, WorkingSetPerNode = 0;
+  double HeapPerNode = 0, WorkingSetPerNode = 0, CommitPerNode = 0;
   CommandTimes Command;
   FillTimes Shown; // the command's steps in this program: fill, find, select, show
   bool HaveProfile = false;
@@ -707,6 +737,271 @@ std::vector<std::string> Split(const std::string &s) {
 
 double Ms(double s) { return s * 1e3; }
 
+// --- The host's main window ------------------------------------------------------
+
+// The host calls the command from its main window's menu, so its thread
+// always has a top-level window: the system's per-thread windows (the
+// default IME window and what it brings) exist before the dialog does and
+// outlive it. A program without one would pay for them on every run.
+class HostMainWindow {
+public:
+  HostMainWindow() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ParcelonBenchHost";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassA(&wc);
+    handle_ = CreateWindowExA(0, wc.lpszClassName, "Lumivox", WS_OVERLAPPEDWINDOW, 20, 20, 640, 480, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+    if (!handle_)
+      throw std::runtime_error("cannot create the host's main window");
+    ShowWindow(handle_, SW_SHOW);
+    UpdateWindow(handle_);
+  }
+  ~HostMainWindow() { DestroyWindow(handle_); }
+  HostMainWindow(const HostMainWindow &) = delete;
+  HostMainWindow &operator=(const HostMainWindow &) = delete;
+
+private:
+  HWND handle_ = nullptr;
+};
+
+// --- The machine ---------------------------------------------------------------------
+
+// What one request to Wine's server costs, back to back and after some work
+// of this process in between. On a virtual machine with the server on
+// another processor, that processor falls idle between requests and each
+// request then pays for waking it up; the figures show whether this run
+// pays (bench/README.md, "The machine").
+void ServerLatency() {
+  std::printf("one request to Wine's server (GlobalFindAtom), median of 400:");
+  for (double gap : {0.0, 50e-6, 1e-3}) {
+    std::vector<double> each;
+    for (int i = 0; i < 400; ++i) {
+      const double until = Now() + gap;
+      while (Now() < until) {
+      }
+      const double s = Now();
+      GlobalFindAtomA("parcelon-bench-round-trip");
+      each.push_back(Now() - s);
+    }
+    std::printf(" %.1f us after %.0f us of work;", Median(each) * 1e6, gap * 1e6);
+  }
+  std::printf("\n");
+}
+
+// --- The dialog's fixed cost ------------------------------------------------------
+
+// The dialog's windows and their messages, seen by hooks on sent and
+// retrieved messages (only in the last round: they slow every message).
+struct Event {
+  double T;
+  char Kind; // '>' sent, '<' returned, 'g' retrieved from the queue
+  HWND Window;
+  UINT Msg;
+};
+double startupStart = 0, startupActivated = -1, startupTicked = -1;
+std::vector<Event> timeline;
+bool recordTimeline = false;
+HHOOK callHook = nullptr, callRetHook = nullptr, getHook = nullptr, activateHook = nullptr;
+
+void Note(char kind, HWND h, UINT msg) {
+  if (recordTimeline && startupTicked < 0)
+    timeline.push_back({Now() - startupStart, kind, h, msg});
+}
+
+LRESULT CALLBACK NoteRetrieved(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION)
+    Note('g', reinterpret_cast<const MSG *>(lParam)->hwnd, reinterpret_cast<const MSG *>(lParam)->message);
+  return CallNextHookEx(getHook, code, wParam, lParam);
+}
+
+LRESULT CALLBACK NoteSent(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION)
+    Note('>', reinterpret_cast<const CWPSTRUCT *>(lParam)->hwnd, reinterpret_cast<const CWPSTRUCT *>(lParam)->message);
+  return CallNextHookEx(callHook, code, wParam, lParam);
+}
+
+LRESULT CALLBACK NoteReturned(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION)
+    Note('<', reinterpret_cast<const CWPRETSTRUCT *>(lParam)->hwnd,
+         reinterpret_cast<const CWPRETSTRUCT *>(lParam)->message);
+  return CallNextHookEx(callRetHook, code, wParam, lParam);
+}
+
+LRESULT CALLBACK NoteActivated(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && startupActivated < 0 && FormSelect &&
+      reinterpret_cast<HWND>(wParam) == FormSelect->Handle())
+    startupActivated = Now() - startupStart;
+  return CallNextHookEx(activateHook, code, wParam, lParam);
+}
+
+void CALLBACK StartupTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (FormSelect && IsWindowVisible(FormSelect->Handle())) {
+    if (startupTicked < 0)
+      startupTicked = Now() - startupStart;
+    PostMessageA(FormSelect->Handle(), WM_CLOSE, 0, 0);
+  } else {
+    ++earlyTicks;
+  }
+}
+
+// Where the time goes between the host's call and the dialog's first idle
+// moment when there is almost nothing to read: the dialog's own, fixed
+// cost. Each step in this program, medians of `reps` rounds; the last round
+// also lists the messages after which 0.5 ms or more passed.
+void StartupProfile(const std::string &root, int reps) {
+  std::map<std::string, std::vector<double>> t;
+  const char *const order[] = {"font",   "image list", "  bare form", "  + tree view", "  + 3 buttons",
+                               "  destroy", "create",  "fill",        "sort",          "show: to activated",
+                               "to first idle moment", "clear+free"};
+  for (int k = 0; k < reps; ++k) {
+    double s = Now();
+    { forms::Font f("ＭＳ Ｐゴシック", -12, SHIFTJIS_CHARSET); }
+    t["font"].push_back(Now() - s);
+    s = Now();
+    { forms::ImageList images({FolderIcons, FolderIcons + 8}); }
+    t["image list"].push_back(Now() - s);
+    {
+      // The dialog's windows one by one, in a form of their own.
+      struct Bare : forms::Form {
+        explicit Bare(const Layout &l) : forms::Form(l) {}
+      };
+      const forms::Form::Layout layout = {"Parcelon", {192, 107, 385, 274}, true,
+                                          WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                                          0, 350, 150};
+      s = Now();
+      std::unique_ptr<Bare> bare(new Bare(layout));
+      t["  bare form"].push_back(Now() - s);
+      s = Now();
+      bare->Add<forms::TreeView>(forms::Rect{8, 8, 369, 224}, forms::akLeft | forms::akTop, 19);
+      t["  + tree view"].push_back(Now() - s);
+      s = Now();
+      for (int b = 0; b < 3; ++b)
+        bare->Add<forms::PushButton>(forms::Rect{8 + 100 * b, 240, 97, 30}, "移動(&M)", forms::akLeft,
+                                     forms::PushButton::Normal);
+      t["  + 3 buttons"].push_back(Now() - s);
+      s = Now();
+      bare.reset();
+      PluginCopy::Pump();
+      t["  destroy"].push_back(Now() - s);
+    }
+
+    ForgetHostCalls();
+    DataFolder = root;
+    s = Now();
+    FormSelect = new TFormSelect;
+    t["create"].push_back(Now() - s);
+    s = Now();
+    AddMailBoxes(DataFolder);
+    t["fill"].push_back(Now() - s);
+    s = Now();
+    SortFolderTree();
+    t["sort"].push_back(Now() - s);
+
+    const bool traced = k == reps - 1;
+    startupActivated = startupTicked = -1;
+    timeline.clear();
+    recordTimeline = traced;
+    const DWORD thread = GetCurrentThreadId();
+    activateHook = SetWindowsHookExA(WH_CBT, &NoteActivated, nullptr, thread);
+    if (traced) {
+      callHook = SetWindowsHookExA(WH_CALLWNDPROC, &NoteSent, nullptr, thread);
+      callRetHook = SetWindowsHookExA(WH_CALLWNDPROCRET, &NoteReturned, nullptr, thread);
+      getHook = SetWindowsHookExA(WH_GETMESSAGE, &NoteRetrieved, nullptr, thread);
+    }
+    const UINT_PTR timer = ArmedTimer(&StartupTick);
+    startupStart = Now();
+    FormSelect->ShowModal();
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(activateHook);
+    if (traced) {
+      UnhookWindowsHookEx(callHook);
+      UnhookWindowsHookEx(callRetHook);
+      UnhookWindowsHookEx(getHook);
+    } else {
+      t["show: to activated"].push_back(startupActivated);
+      t["to first idle moment"].push_back(startupTicked);
+    }
+    if (traced) {
+      std::printf("\nThe last round's show, messages after which 0.5 ms or more passed (hooks slow each one):\n");
+      double last = 0;
+      for (const Event &e : timeline) {
+        char cls[32] = "";
+        GetClassNameA(e.Window, cls, sizeof cls);
+        if (e.T - last > 0.0005)
+          std::printf("  %8.2f ms (+%6.2f) %c %-16s 0x%04x\n", Ms(e.T), Ms(e.T - last), e.Kind, cls, e.Msg);
+        last = e.T;
+      }
+    }
+
+    s = Now();
+    ClearFolderTree();
+    delete FormSelect;
+    FormSelect = nullptr;
+    PluginCopy::Pump();
+    t["clear+free"].push_back(Now() - s);
+    ForgetHostCalls();
+  }
+  std::printf("\nThe dialog's fixed cost in this program, %s, medians of %d rounds (%d for the show) (min, max):\n",
+              root.c_str(), reps, reps - 1);
+  for (const char *name : order) {
+    std::vector<double> &v = t[name];
+    if (v.empty())
+      continue;
+    std::sort(v.begin(), v.end());
+    std::printf("  %-22s %8.2f ms  (%.2f, %.2f)\n", name, Ms(Median(v)), Ms(v.front()), Ms(v.back()));
+  }
+}
+
+// The floor with part of the fill's own work added per folder, against the
+// floor and the fill, interleaved: what the directory search costs when the
+// program does something between its calls. Medians of `reps` rounds.
+void FloorWithWork(const std::string &cache, const std::vector<const Shape *> &shapes,
+                   const std::vector<int> &sizes, int reps) {
+  std::printf("\nthe floor with the fill's work per folder, medians of %d rounds (ratio to the floor):\n", reps);
+  std::printf("%-10s %6s | %9s | %17s | %17s | %17s | %17s\n", "shape", "nodes", "floor ms", "floor again ms",
+              "+ kept paths ms", "+ host calls ms", "fill ms");
+  for (const Shape *shape : shapes) {
+    for (int folders : sizes) {
+      const std::string root = DataFolderFor(cache, *shape, folders);
+      FloorScan(root);
+      std::vector<double> plain, again, kept, host, fill;
+      int nodes = 0;
+      for (int k = 0; k < reps; ++k) {
+        double t = Now();
+        nodes = FloorScan(root);
+        plain.push_back(Now() - t);
+        t = Now();
+        FloorScan(root);
+        again.push_back(Now() - t);
+        {
+          std::vector<std::string> paths;
+          floorKept = &paths;
+          t = Now();
+          FloorScan(root);
+          kept.push_back(Now() - t);
+          paths.clear();
+          floorAsksHost = true;
+          t = Now();
+          FloorScan(root);
+          host.push_back(Now() - t);
+          floorAsksHost = false;
+          floorKept = nullptr;
+        }
+        ForgetHostCalls();
+        fill.push_back(FillOnce(root, false).Fill());
+      }
+      const double p = Median(plain);
+      std::printf("%-10s %6d | %9.1f | %9.1f (%5.3f) | %9.1f (%5.3f) | %9.1f (%5.3f) | %9.1f (%5.3f)\n",
+                  shape->Name, nodes, Ms(p), Ms(Median(again)), Median(again) / p, Ms(Median(kept)),
+                  Median(kept) / p, Ms(Median(host)), Median(host) / p, Ms(Median(fill)), Median(fill) / p);
+      std::fflush(stdout);
+    }
+  }
+}
+
 // The command as the user waits for it, against the floor: per round the
 // floor scan, then the whole command through the library from the host's
 // call to the dialog's first idle moment (its first timer tick, after its
@@ -717,14 +1012,14 @@ void OpenVersusFloor(const std::string &cache, const std::vector<const Shape *> 
   std::printf("\nopen: from the host's call to the shown dialog's first idle moment; medians of %d rounds, each "
               "with the floor first:\n",
               reps);
-  std::printf("%-10s %6s | %9s | %9s | %10s %11s\n", "shape", "nodes", "floor ms", "open ms", "open/floor",
-              "open-floor");
+  std::printf("%-10s %6s | %9s | %9s | %10s %11s | %s\n", "shape", "nodes", "floor ms", "open ms", "open/floor",
+              "open-floor", "median of the rounds' open/floor");
   for (const Shape *shape : shapes) {
     for (int folders : sizes) {
       const std::string root = DataFolderFor(cache, *shape, folders);
       const std::string mailbox = MailBoxName(*shape, MailBoxCount(*shape) - 1) + "\\";
       FloorScan(root);
-      std::vector<double> floors, opens, differences;
+      std::vector<double> floors, opens, differences, ratios;
       int nodes = 0;
       for (int k = 0; k < reps; ++k) {
         const double t = Now();
@@ -732,10 +1027,11 @@ void OpenVersusFloor(const std::string &cache, const std::vector<const Shape *> 
         floors.push_back(Now() - t);
         opens.push_back(library.Run(root, mailbox, "").Painted);
         differences.push_back(opens.back() - floors.back());
+        ratios.push_back(opens.back() / floors.back());
       }
       const double fl = Median(floors), op = Median(opens);
-      std::printf("%-10s %6d | %9.1f | %9.1f | %10.3f %11.1f\n", shape->Name, nodes, Ms(fl), Ms(op), op / fl,
-                  Ms(Median(differences)));
+      std::printf("%-10s %6d | %9.1f | %9.1f | %10.3f %11.1f | %.3f\n", shape->Name, nodes, Ms(fl), Ms(op), op / fl,
+                  Ms(Median(differences)), Median(ratios));
       std::fflush(stdout);
     }
   }
@@ -822,7 +1118,8 @@ int main(int argc, char **argv) {
   try {
     if (argc < 2) {
       std::fprintf(stderr, "usage: folder_tree_bench CACHE_DIR [--sizes=a,b] [--shapes=x,y] [--reps=N] "
-                           "[--no-command] [--no-profile] [--profile-first] [--open] [--compare-library=PATH]\n");
+                           "[--no-command] [--no-profile] [--profile-first] [--open] [--startup] "
+                           "[--compare-library=PATH] [--no-host-window]\n");
       return 2;
     }
     std::string cache = argv[1];
@@ -835,6 +1132,9 @@ int main(int argc, char **argv) {
     bool command = true, profile = true, profileFirst = false;
     std::string compareLibrary; // another build's Parcelon.dll, compared in one run
     bool openOnly = false;      // only the open time against the floor
+    bool startup = false;       // only the dialog's fixed cost
+    bool hostWindow = true;     // a main window of the host, as the real one has
+    bool floorWork = false;     // only the floor with parts of the fill's work
     for (int i = 2; i < argc; ++i) {
       const std::string a = argv[i];
       if (a.rfind("--sizes=", 0) == 0) {
@@ -855,6 +1155,12 @@ int main(int argc, char **argv) {
         reps = std::atoi(a.c_str() + 7);
       } else if (a == "--open") {
         openOnly = true;
+      } else if (a == "--floor-work") {
+        floorWork = true;
+      } else if (a == "--no-host-window") {
+        hostWindow = false;
+      } else if (a == "--startup") {
+        startup = true;
       } else if (a.rfind("--compare-library=", 0) == 0) {
         compareLibrary = a.substr(18);
       } else if (a == "--no-command") {
@@ -872,6 +1178,7 @@ int main(int argc, char **argv) {
         shapes.push_back(&shape);
 
     std::printf("code page %u; clock read %.0f ns\n", GetACP(), bench::ClockCost() * 1e9);
+    ServerLatency();
     if (GetACP() != 932)
       std::printf("warning: not Shift-JIS (run with LC_ALL=ja_JP.UTF-8); Japanese names may not be created\n");
 
@@ -881,12 +1188,28 @@ int main(int argc, char **argv) {
     fakehost::Reset();
     fakehost::Host().DisplayName = &HostDisplayName;
 
+    std::unique_ptr<HostMainWindow> mainWindow;
+    if (hostWindow)
+      mainWindow.reset(new HostMainWindow);
+    if (startup) {
+      for (const Shape *shape : shapes)
+        for (int folders : sizes)
+          StartupProfile(DataFolderFor(cache, *shape, folders), reps > 1 ? reps : 16);
+      std::printf("timer ticks before the dialog was visible: %d\n", earlyTicks);
+      return 0;
+    }
+    if (floorWork) {
+      FloorWithWork(cache, shapes, sizes, reps > 0 ? reps : 5);
+      return 0;
+    }
     if (openOnly) {
       OpenVersusFloor(cache, shapes, sizes, reps > 0 ? reps : 5);
+      std::printf("timer ticks before the dialog was visible: %d\n", earlyTicks);
       return 0;
     }
     if (!compareLibrary.empty()) {
       CompareLibraries(cache, compareLibrary, shapes, sizes, reps > 0 ? reps : 5);
+      std::printf("timer ticks before the dialog was visible: %d\n", earlyTicks);
       return 0;
     }
 
@@ -929,6 +1252,7 @@ int main(int argc, char **argv) {
             r.nodes = f.Nodes;
             r.HeapPerNode = (f.After.HeapBusy - f.Before.HeapBusy) / f.Nodes;
             r.WorkingSetPerNode = (f.After.WorkingSet - f.Before.WorkingSet) / f.Nodes;
+            r.CommitPerNode = (f.After.Commit - f.Before.Commit) / f.Nodes;
           } else {
             if (f.Fill() < r.Best.Fill()) {
               r.Best.Add = f.Add;
@@ -987,8 +1311,8 @@ int main(int argc, char **argv) {
       std::printf("%-10s %6d | standard %8.1f ms | basic %8.1f ms | basic/standard %.2f\n", r.shape->Name, r.nodes,
                   Ms(r.Floor), Ms(r.FloorBasic), r.FloorBasic / r.Floor);
     std::printf("\nPer node: microseconds, and the growth from the size before (ratio of per-node times; 1.0 = linear).\n");
-    std::printf("%-10s %6s | %14s %14s %14s %14s %14s | %9s %9s\n", "shape", "nodes", "(a) floor", "(b) fill",
-                "(c) find", "(d) clear", "(e) shown", "heap B/nd", "RSS B/nd");
+    std::printf("%-10s %6s | %14s %14s %14s %14s %14s | %9s %9s %11s\n", "shape", "nodes", "(a) floor", "(b) fill",
+                "(c) find", "(d) clear", "(e) shown", "heap B/nd", "RSS B/nd", "commit B/nd");
     for (size_t i = 0; i < results.size(); ++i) {
       const Result &r = results[i];
       const Result *prev = i > 0 && results[i - 1].shape == r.shape ? &results[i - 1] : nullptr;
@@ -1002,10 +1326,11 @@ int main(int argc, char **argv) {
           std::snprintf(out, 32, "%.2f", Us(now / r.nodes));
         return out;
       };
-      std::printf("%-10s %6d | %14s %14s %14s %14s %14s | %9.0f %9.0f\n", r.shape->Name, r.nodes,
+      std::printf("%-10s %6d | %14s %14s %14s %14s %14s | %9.0f %9.0f %9.0f\n", r.shape->Name, r.nodes,
                   cell(r.Floor, prev ? prev->Floor : 0), cell(r.Best.Fill(), prev ? prev->Best.Fill() : 0),
                   cell(r.Best.Find, prev ? prev->Best.Find : 0), cell(r.Best.Clear, prev ? prev->Best.Clear : 0),
-                  cell(r.Command.Shown, prev ? prev->Command.Shown : 0), r.HeapPerNode, r.WorkingSetPerNode);
+                  cell(r.Command.Shown, prev ? prev->Command.Shown : 0), r.HeapPerNode, r.WorkingSetPerNode,
+                  r.CommitPerNode);
     }
     std::printf("\n(e) is the real Parcelon.dll loaded into this program: from the host's call of the command "
                 "until the dialog is visible; \"painted\": until the first timer tick in its loop, after its "
@@ -1034,6 +1359,7 @@ int main(int argc, char **argv) {
     delete HostAPI;
     HostAPI = nullptr;
     forms::Shutdown();
+    std::printf("timer ticks before the dialog was visible: %d\n", earlyTicks);
     return 0;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "bench: %s\n", e.what());

@@ -195,8 +195,12 @@ Memory MeasureMemory() {
   }
   PROCESS_MEMORY_COUNTERS_EX pmc = {};
   pmc.cb = sizeof pmc;
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&pmc), sizeof pmc))
+  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&pmc), sizeof pmc)) {
     m.WorkingSet = static_cast<double>(pmc.WorkingSetSize);
+    // The commit charge; Wine leaves PrivateUsage at 0 and reports its
+    // anonymous resident memory here.
+    m.Commit = static_cast<double>(pmc.PagefileUsage);
+  }
   return m;
 }
 

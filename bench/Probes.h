@@ -54,6 +54,7 @@ TreeProbe &TreeMessages();
 struct Memory {
   double HeapBusy = 0;
   double WorkingSet = 0;
+  double Commit = 0; // the process's commit charge (PagefileUsage)
 };
 Memory MeasureMemory();
 
