@@ -6,8 +6,10 @@
 #    relocation table is there for ASLR to use;
 #  - no section is both writable and executable;
 #  - the PE header carries no time stamp (reproducible bytes);
-#  - in hardened (release) builds, the stack protector's guard and failure
-#    routine were linked because our code refers to them.
+#  - in hardened (release) builds, the stack protector's guard is our own
+#    (plugin/StackGuard.cpp) and our code refers to it, the runtime's
+#    canary set-up (which asks the crypto provider) is not linked, and the
+#    entry point is ours, which seeds the canary first.
 # Inputs: OBJDUMP, LIB, MAP (the linker's map file), HARDENED (1 or 0).
 cmake_minimum_required(VERSION 3.25)
 set(failures "")
@@ -21,8 +23,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${LIB}")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
-# ADVAPI32 seeds the stack protector's canary.
-set(allowed KERNEL32.DLL MSVCRT.DLL USER32.DLL GDI32.DLL COMCTL32.DLL ADVAPI32.DLL)
+set(allowed KERNEL32.DLL MSVCRT.DLL USER32.DLL GDI32.DLL COMCTL32.DLL)
 foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" name "${line}")
   string(TOUPPER "${name}" upper)
@@ -58,6 +59,8 @@ read_le(stamp "${file_header} + 4" 4)
 read_le(optional_size "${file_header} + 16" 2)
 read_le(image_flags "${file_header} + 18" 2)
 read_le(dll_flags "${optional} + 70" 2)
+read_le(entry_rva "${optional} + 16" 4)
+read_le(image_base "${optional} + 28" 4)
 read_le(reloc_size "${optional} + 96 + 5 * 8 + 4" 4)
 
 if(NOT stamp EQUAL 0)
@@ -105,10 +108,24 @@ endforeach()
 # --- The stack protector ----------------------------------------------------
 if(HARDENED)
   file(READ ${MAP} map)
-  # The map's first part names, for each archive member pulled in, the file
-  # and symbol that needed it.
-  if(NOT map MATCHES "libssp\\.a\\([^)]*\\)[ \t\r\n]+[^\r\n]*\\(_+stack_chk_(guard|fail)\\)")
-    fail("the stack protector's guard is not referenced: compile with -fstack-protector-strong")
+  # The map's cross-reference table (--cref) lists each symbol with the file
+  # defining it, then one line per file referring to it.
+  if(NOT map MATCHES "\n_*__stack_chk_guard[ \t]+[^\r\n]*StackGuard\\.cpp\\.obj\\)\r?\n[ \t]+[^\r\n]*\\.obj\\)")
+    fail("the stack protector's guard is not ours or not referenced: compile with -fstack-protector-strong")
+  endif()
+  # The runtime's own canary set-up asks the crypto provider from a
+  # constructor, inside the process-attach notification.
+  if(map MATCHES "libssp\\.a\\(ssp\\.o\\)")
+    fail("links the runtime's canary set-up (libssp's ssp.o), which loads the crypto provider at attach")
+  endif()
+  # The canary is seeded by our entry point, before the runtime's start-up.
+  if(NOT map MATCHES "0x([0-9a-f]+)[ \t]+ParcelonEntry@12")
+    fail("the map names no ParcelonEntry@12")
+  else()
+    math(EXPR want "0x${CMAKE_MATCH_1} - ${image_base}")
+    if(NOT want EQUAL entry_rva)
+      fail("the entry point is not ParcelonEntry, which seeds the canary")
+    endif()
   endif()
 endif()
 

@@ -48,22 +48,24 @@ void EnsureClass() {
 
 } // namespace
 
-void Shutdown() {
-  // Only this thread can destroy its windows. A form of another thread
-  // would run code of this library when its next message comes: keep the
-  // library mapped for the life of the process rather than let that happen.
-  std::vector<Form *> others;
-  while (!liveForms.empty()) {
-    Form *form = liveForms.back();
+void Shutdown() noexcept {
+  // Runs inside the process-detach notification: it allocates nothing and
+  // lets nothing escape. Only this thread can destroy its windows. A form of
+  // another thread would run code of this library when its next message
+  // comes: keep the library mapped for the life of the process rather than
+  // let that happen.
+  bool othersLeft = false;
+  for (size_t i = liveForms.size(); i-- > 0;) {
+    if (i >= liveForms.size())
+      continue; // a destructor took more than its own entry away
+    Form *form = liveForms[i];
     if (form->Handle() && GetWindowThreadProcessId(form->Handle(), nullptr) != GetCurrentThreadId()) {
-      liveForms.pop_back();
-      others.push_back(form);
-    } else {
-      delete form; // the destructor takes it off the list
+      othersLeft = true;
+      continue;
     }
+    delete form; // the destructor takes it off the list (no allocation)
   }
-  if (!others.empty()) {
-    liveForms = others;
+  if (othersLeft) {
     PinLibrary(); // normally done already when they were made
     return;       // the class stays registered for them
   }
@@ -317,9 +319,25 @@ void Form::SetBounds(const Rect &bounds) {
                std::max(bounds.Height, Scale(layout_.MinHeight)), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+Rect Form::TitleBar() const {
+  RECT outer, client;
+  GetWindowRect(handle_, &outer);
+  GetClientRect(handle_, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(handle_, &origin);
+  // The caption lies right above the client area, across its width; it is
+  // as high as the frame above the client exceeds the frame below it (the
+  // borders, invisible resizing borders included, are alike top and
+  // bottom). So it lies inside the visible frame on every style of frame.
+  const int above = origin.y - outer.top;
+  const int below = outer.bottom - (origin.y + client.bottom);
+  const int caption = std::max(above - below, 1);
+  return {origin.x - outer.left, above - caption, std::max<int>(client.right, 1), caption};
+}
+
 void Form::KeepOnAMonitor() {
   const Rect r = GetBounds();
-  const Rect moved = OntoAMonitor(r);
+  const Rect moved = OntoAMonitor(r, TitleBar());
   if (!(moved == r))
     SetBounds(moved);
 }

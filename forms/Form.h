@@ -16,9 +16,10 @@ namespace forms {
 
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
-// Destroys every form that still exists (released ones whose request was
-// never delivered included) and unregisters the window class.
-void Shutdown();
+// Destroys every form of this thread that still exists (released ones whose
+// request was never delivered included) and unregisters the window class.
+// Allocates nothing and never throws: the library calls it while unloading.
+void Shutdown() noexcept;
 
 // The thread that loaded the library (the host's user-interface thread). A
 // form made on any other thread keeps the library mapped for the rest of the
@@ -70,9 +71,11 @@ public:
   Rect GetBounds() const;
   // Width and height below the minimum size become the minimum.
   void SetBounds(const Rect &bounds);
-  // Moves a form that lies on no monitor at all into the nearest monitor's
-  // work area, at its size.
+  // Moves a form whose title bar cannot be reached on any monitor (see
+  // OntoAMonitor) into the nearest monitor's work area, at its size.
   void KeepOnAMonitor();
+  // The title bar relative to the outer bounds' top-left corner.
+  Rect TitleBar() const;
 
   int Dpi() const { return dpi_; }
   int Scale(int designValue) const { return ScaleToDpi(designValue, dpi_); }
@@ -99,7 +102,7 @@ protected:
 private:
   friend class Control;
   friend class PushButton;
-  friend void Shutdown();
+  friend void Shutdown() noexcept;
   LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
   // The designed client size at the form's DPI, or (not client-sized) the
   // client the designed outer size gave.

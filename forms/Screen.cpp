@@ -32,21 +32,58 @@ Rect ScaleRect(const Rect &design, int dpi) {
           ScaleToDpi(design.Top + design.Height, dpi) - top};
 }
 
-Rect OntoAMonitor(const Rect &r) {
-  const RECT rect = {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
-  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL))
-    return r;
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
-    return r;
-  const RECT &work = info.rcWork;
-  // Inside the work area where it fits; its top-left corner stays visible
-  // where it does not.
+bool TitleBarReachable(const Rect &titleBar, const RECT *workAreas, int count) {
+  const int needed = std::min(ReachableTitleWidth, titleBar.Width);
+  for (int i = 0; i < count; ++i) {
+    const RECT &w = workAreas[i];
+    if (titleBar.Top < w.top || titleBar.Top + titleBar.Height > w.bottom)
+      continue; // not the full caption height
+    const int left = std::max<int>(titleBar.Left, w.left);
+    const int right = std::min<int>(titleBar.Left + titleBar.Width, w.right);
+    if (right - left >= needed && right > left)
+      return true;
+  }
+  return false;
+}
+
+Rect IntoWorkArea(const Rect &r, const RECT &work) {
   Rect moved = r;
   moved.Left = std::max<int>(std::min<int>(r.Left, work.right - r.Width), work.left);
   moved.Top = std::max<int>(std::min<int>(r.Top, work.bottom - r.Height), work.top);
   return moved;
+}
+
+namespace {
+
+// Every monitor's work area, at most a fixed number (more monitors than
+// this are not attached to one desktop).
+struct WorkAreas {
+  RECT Areas[32];
+  int Count = 0;
+  static BOOL CALLBACK Add(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    WorkAreas &self = *reinterpret_cast<WorkAreas *>(param);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info))
+      self.Areas[self.Count++] = info.rcWork;
+    return self.Count < 32;
+  }
+};
+
+} // namespace
+
+Rect OntoAMonitor(const Rect &r, const Rect &titleBar) {
+  WorkAreas areas;
+  EnumDisplayMonitors(nullptr, nullptr, &WorkAreas::Add, reinterpret_cast<LPARAM>(&areas));
+  const Rect onScreen = {r.Left + titleBar.Left, r.Top + titleBar.Top, titleBar.Width, titleBar.Height};
+  if (TitleBarReachable(onScreen, areas.Areas, areas.Count))
+    return r;
+  const RECT rect = {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
+    return r;
+  return IntoWorkArea(r, info.rcWork);
 }
 
 } // namespace forms

@@ -25,8 +25,21 @@ inline int ScaleToDpi(int value, int dpi) { return MulDiv(value, dpi, DesignDpi)
 // A design rectangle at `dpi`, edge by edge, so that controls that touch in
 // the design still touch.
 Rect ScaleRect(const Rect &design, int dpi);
-// `r` when it lies at least partly on a monitor; else moved, at its size,
-// into the work area of the nearest monitor.
-Rect OntoAMonitor(const Rect &r);
+// The part of a window's title bar that must stay on a work area for the
+// user to see and drag the window: the full caption height, and this many
+// pixels of its width (the whole width when the bar is narrower).
+const int ReachableTitleWidth = 40;
+
+// Whether a strip of the title bar `titleBar` (screen pixels) of the full
+// caption height and ReachableTitleWidth wide lies wholly inside one of the
+// `count` work areas. A strip across two work areas does not count.
+bool TitleBarReachable(const Rect &titleBar, const RECT *workAreas, int count);
+// `r` moved, at its size, into the work area `work`: inside it where it
+// fits, its top-left corner inside it where it does not.
+Rect IntoWorkArea(const Rect &r, const RECT &work);
+// `r` (a window's outer rectangle) when its title bar, `titleBar` relative
+// to r's top-left corner, is reachable on some monitor's work area; else
+// moved, at its size, into the work area of the nearest monitor.
+Rect OntoAMonitor(const Rect &r, const Rect &titleBar);
 
 } // namespace forms

@@ -49,8 +49,9 @@ void RunMoveCopy() {
     form.SetLeft(ini.ReadInteger("Window", "Left", form.GetBounds().Left));
     form.SetHeight(ini.ReadInteger("Window", "Height", form.GetBounds().Height));
     form.SetWidth(ini.ReadInteger("Window", "Width", form.GetBounds().Width));
-    // A position on a monitor that is gone would show the modal dialog
-    // where nobody sees it, with the host disabled.
+    // A position on a monitor that is gone, or with the title bar off every
+    // work area, would show the modal dialog where nobody can see or drag
+    // it, with the host disabled.
     form.KeepOnAMonitor();
   }
 

@@ -228,6 +228,65 @@ TEST_F(DesktopTest, AReopenedDialogGetsTheSameClientAreaAndMoveCopyCancelWork) {
   EXPECT_EQ(-1, moves[1].Number);
 }
 
+// A saved position is kept only where the user can see and drag the dialog
+// by its title bar: the bar's full height and 40 pixels of it inside the
+// work area. Anything less is moved, at its size, into the work area, and
+// what is shown is what is saved.
+TEST_F(DesktopTest, ASavedPositionIsKeptOnlyWhereItsTitleBarCanBeReached) {
+  RECT work = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  // The dialog's frame on this desktop, from a first showing.
+  SetIni("Window", "Top", "100");
+  SetIni("Window", "Left", "100");
+  RECT outer = {};
+  POINT client = {0, 0};
+  RunCommand([&](HWND dialog) {
+    outer = driver::WindowRect(dialog);
+    ClientToScreen(dialog, &client);
+    Click(Button(dialog, driver::CancelCaption));
+  });
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int clientLeft = client.x - outer.left; // where the title bar begins
+  ASSERT_GT(width, 0);
+
+  struct Case {
+    const char *name;
+    int left, top;
+    int wantLeft, wantTop; // where it is shown
+  } cases[] = {
+      {"fully usable: kept", 100, 100, 100, 100},
+      {"the right-hand 4 pixels on screen", static_cast<int>(work.left) - width + 4, 100, static_cast<int>(work.left),
+       100},
+      {"the left-hand 4 pixels on screen", static_cast<int>(work.right) - 4, 100,
+       static_cast<int>(work.right) - width, 100},
+      {"the title bar above the top edge", 100, -25, 100, static_cast<int>(work.top)},
+      {"40 pixels of the title bar at the right: kept", static_cast<int>(work.right) - clientLeft - 40, 100,
+       static_cast<int>(work.right) - clientLeft - 40, 100},
+      {"39 pixels of the title bar at the right", static_cast<int>(work.right) - clientLeft - 39, 100,
+       static_cast<int>(work.right) - width, 100},
+      {"the lower part below the bottom edge: kept", 100, static_cast<int>(work.bottom) - 60, 100,
+       static_cast<int>(work.bottom) - 60},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetIni("Window", "Top", std::to_string(c.top));
+    SetIni("Window", "Left", std::to_string(c.left));
+    SetIni("Window", "Width", std::to_string(width));
+    SetIni("Window", "Height", std::to_string(height));
+    RECT seen = {};
+    RunCommand([&](HWND dialog) {
+      seen = driver::WindowRect(dialog);
+      Click(Button(dialog, driver::CancelCaption));
+    });
+    EXPECT_EQ(c.wantLeft, seen.left);
+    EXPECT_EQ(c.wantTop, seen.top);
+    EXPECT_EQ(width, seen.right - seen.left);
+    EXPECT_EQ(height, seen.bottom - seen.top);
+    EXPECT_EQ(std::to_string(seen.left), Ini("Window", "Left"));
+    EXPECT_EQ(std::to_string(seen.top), Ini("Window", "Top"));
+  }
+}
+
 TEST_F(DesktopTest, ADpiChangeLaysTheDialogOutAgainAndBack) {
   SelectLayoutSeen before, at144, after;
   RunCommand([&](HWND dialog) {

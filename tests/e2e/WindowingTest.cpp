@@ -53,7 +53,7 @@ TEST_F(CommandTest, ASavedPositionOnNoMonitorIsBroughtIntoTheWorkArea) {
   } cases[] = {
       {"far right and above", 5000, -3000, true},
       {"far left and below", -5000, 4000, true},
-      {"partly on the screen: kept", static_cast<int>(work.right) - 100, -150, false},
+      {"partly on the screen, title bar reachable: kept", static_cast<int>(work.right) - 100, 150, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

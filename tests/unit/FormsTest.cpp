@@ -84,3 +84,58 @@ TEST(Forms, CloseOnlyEndsTheShowingAndReleaseDestroysLater) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(0, LiveForms());
 }
+
+namespace forms {
+// Rectangles in failure messages as left, top, width x height.
+static void PrintTo(const Rect &r, std::ostream *os) {
+  *os << r.Left << "," << r.Top << " " << r.Width << "x" << r.Height;
+}
+} // namespace forms
+
+// Two monitors side by side, the second with a taskbar along its top: the
+// work areas a saved title bar is checked against.
+TEST(Placement, ATitleBarIsReachableOnlyWithItsFullHeightAndFortyPixelsOnOneWorkArea) {
+  const RECT work[2] = {{0, 0, 1280, 1024}, {1280, 40, 2560, 1024}};
+  struct Case {
+    const char *name;
+    Rect bar; // screen pixels
+    bool reachable;
+  } cases[] = {
+      {"wholly on the first", {100, 100, 377, 23}, true},
+      {"only its right-hand 4 pixels on the first", {-373, 100, 377, 23}, false},
+      {"only its left-hand 4 pixels on the first, the rest under the second's taskbar", {1276, 20, 377, 23}, false},
+      {"39 pixels at the first's left edge", {-338, 100, 377, 23}, false},
+      {"40 pixels at the first's left edge", {-337, 100, 377, 23}, true},
+      {"one pixel above the top edge", {100, -1, 377, 23}, false},
+      {"its top on the top edge", {100, 0, 377, 23}, true},
+      {"one pixel below the bottom edge", {100, 1002, 377, 23}, false},
+      {"narrower than 40 pixels, wholly on", {100, 100, 30, 23}, true},
+      {"narrower than 40 pixels, one pixel off", {-1, 100, 30, 23}, false},
+      {"reaching over both, on the second's part", {1200, 100, 377, 23}, true},
+      {"20 pixels on each, enough on neither", {1260, 100, 40, 23}, false},
+      {"on the second, under its taskbar", {1500, 20, 377, 23}, false},
+      {"on the second, below its taskbar", {1500, 40, 377, 23}, true},
+      {"below the first's bottom, beside the second", {100, 1030, 377, 23}, false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.reachable, TitleBarReachable(c.bar, work, 2)) << c.name;
+  EXPECT_FALSE(TitleBarReachable({100, 100, 377, 23}, work, 0)) << "no monitor";
+}
+
+TEST(Placement, IntoAWorkAreaMovesByTheLeastAndKeepsTheTopLeftCornerOfAWindowTooLarge) {
+  const RECT work = {0, 40, 1280, 1024};
+  struct Case {
+    const char *name;
+    Rect from, to;
+  } cases[] = {
+      {"inside: unchanged", {100, 100, 393, 301}, {100, 100, 393, 301}},
+      {"over the left edge", {-389, 100, 393, 301}, {0, 100, 393, 301}},
+      {"over the right edge", {1276, 100, 393, 301}, {887, 100, 393, 301}},
+      {"above the work area", {100, -25, 393, 301}, {100, 40, 393, 301}},
+      {"below it", {100, 900, 393, 301}, {100, 723, 393, 301}},
+      {"far off in both directions", {5000, -3000, 393, 301}, {887, 40, 393, 301}},
+      {"larger than the work area", {-50, -50, 1400, 1100}, {0, 40, 1400, 1100}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.to, IntoWorkArea(c.from, work)) << c.name;
+}
