@@ -1,22 +1,23 @@
 #include "forms/Control.h"
 
 #include "forms/Form.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace forms {
 
-Control::Control(Form &owner, const char *className, const char *caption, DWORD style, DWORD exStyle,
+Control::Control(Form &owner, const wchar_t *className, const char *caption, DWORD style, DWORD exStyle,
                  const Rect &bounds, unsigned anchors)
     : owner_(owner), handle_(nullptr), id_(owner.nextId_++), designed_(bounds), anchors_(anchors) {
   const Rect r = ScaleRect(bounds, owner.Dpi());
-  handle_ = CreateWindowExA(exStyle, className, caption, WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
+  handle_ = CreateWindowExW(exStyle, className, text::FromOwn(caption).c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
                             r.Height, owner.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                             CodeModule(), nullptr);
   if (!handle_)
     throw std::runtime_error("CreateWindowEx failed for a control");
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
 }
 
 void Control::Place(const Rect &bounds) {
@@ -25,7 +26,7 @@ void Control::Place(const Rect &bounds) {
 }
 
 void Control::OnDpiChanged() {
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.FontHandle()), TRUE);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.FontHandle()), TRUE);
 }
 
 Rect Control::Bounds() const {
@@ -36,12 +37,12 @@ Rect Control::Bounds() const {
 }
 
 PushButton::PushButton(Form &owner, const Rect &bounds, const char *caption, unsigned anchors, Role role)
-    : Control(owner, "BUTTON", caption,
+    : Control(owner, L"BUTTON", caption,
               WS_TABSTOP | WS_GROUP | (role == Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, bounds,
               anchors) {
   if (role == Default) {
     owner.defaultButton_ = this;
-    SendMessageA(owner.Handle(), DM_SETDEFID, Id(), 0);
+    SendMessageW(owner.Handle(), DM_SETDEFID, Id(), 0);
   } else if (role == Cancel) {
     owner.cancelButton_ = this;
   }
@@ -58,26 +59,26 @@ void PushButton::OnCommand(int code) {
 }
 
 CheckBox::CheckBox(Form &owner, const Rect &bounds, const char *caption, bool checked)
-    : Control(owner, "BUTTON", caption, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, bounds, akLeft | akTop) {
+    : Control(owner, L"BUTTON", caption, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, bounds, akLeft | akTop) {
   SetChecked(checked);
 }
 
-bool CheckBox::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
-  SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 RadioGroup::RadioGroup(Form &owner, const Rect &bounds, const char *item0, const char *item1, int index)
-    : Control(owner, "BUTTON", "", WS_GROUP | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bounds, akLeft | akTop), items_{} {
+    : Control(owner, L"BUTTON", "", WS_GROUP | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bounds, akLeft | akTop), items_{} {
   const char *captions[2] = {item0, item1};
   for (int i = 0; i < 2; ++i) {
-    items_[i] = CreateWindowExA(0, "BUTTON", captions[i],
+    items_[i] = CreateWindowExW(0, L"BUTTON", text::FromOwn(captions[i]).c_str(),
                                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
                                 0, 0, 0, 0, owner.Handle(), nullptr, CodeModule(), nullptr);
     if (!items_[i])
       throw std::runtime_error("CreateWindowEx failed for a radio button");
-    SendMessageA(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
+    SendMessageW(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);
   }
   Place(ScaleRect(bounds, owner.Dpi()));
   // The frame goes below its items, so that painting it cannot cover them;
@@ -103,12 +104,12 @@ void RadioGroup::Place(const Rect &bounds) {
 void RadioGroup::OnDpiChanged() {
   Control::OnDpiChanged();
   for (HWND item : items_)
-    SendMessageA(item, WM_SETFONT, reinterpret_cast<WPARAM>(Owner().FontHandle()), TRUE);
+    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(Owner().FontHandle()), TRUE);
 }
 
 int RadioGroup::ItemIndex() const {
   for (int i = 0; i < 2; ++i)
-    if (SendMessageA(items_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (SendMessageW(items_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
       return i;
   return -1;
 }
@@ -116,7 +117,7 @@ int RadioGroup::ItemIndex() const {
 void RadioGroup::SetItemIndex(int index) {
   index = std::min(std::max(index, -1), 1);
   for (int i = 0; i < 2; ++i)
-    SendMessageA(items_[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(items_[i], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 } // namespace forms

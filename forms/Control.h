@@ -26,7 +26,8 @@ public:
   Rect Bounds() const;
 
 protected:
-  Control(Form &owner, const char *className, const char *caption, DWORD style, DWORD exStyle,
+  // `caption` is our own Shift-JIS text.
+  Control(Form &owner, const wchar_t *className, const char *caption, DWORD style, DWORD exStyle,
           const Rect &bounds, unsigned anchors);
   virtual void OnCommand(int /*code*/) {}
   virtual bool OnNotify(NMHDR * /*hdr*/, LRESULT & /*result*/) { return false; }

@@ -1,5 +1,7 @@
 #include "forms/Form.h"
 
+#include "text/Text.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,7 +9,7 @@ namespace forms {
 
 namespace {
 
-const char FormClassName[] = "ParcelonForm";
+const wchar_t FormClassName[] = L"ParcelonForm";
 const UINT WM_RELEASE_FORM = WM_APP + 0x51;
 
 bool classRegistered = false;
@@ -33,7 +35,7 @@ void EnsureClass() {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES};
   if (!InitCommonControlsEx(&icc))
     throw std::runtime_error("InitCommonControlsEx failed");
-  WNDCLASSEXA wc = {};
+  WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &Form::WindowProcEntry;
   wc.cbWndExtra = DLGWINDOWEXTRA; // DefDlgProc keeps its state there
@@ -41,7 +43,7 @@ void EnsureClass() {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = FormClassName;
-  if (!RegisterClassExA(&wc))
+  if (!RegisterClassExW(&wc))
     throw std::runtime_error("RegisterClassEx failed");
   classRegistered = true;
 }
@@ -70,7 +72,7 @@ void Shutdown() noexcept {
     return;       // the class stays registered for them
   }
   if (classRegistered) {
-    UnregisterClassA(FormClassName, CodeModule());
+    UnregisterClassW(FormClassName, CodeModule());
     classRegistered = false;
   }
 }
@@ -92,7 +94,10 @@ Form::Form(const Layout &layout) : layout_(layout) {
     PinLibrary();
   // Made at the design's size first: its DPI is known once it exists.
   liveForms.push_back(this);
-  handle_ = CreateWindowExA(layout.ExStyle | WS_EX_CONTROLPARENT, FormClassName, layout.Caption, layout.Style,
+  // A Unicode window: our Shift-JIS texts are shown as the characters they
+  // are on every system code page.
+  handle_ = CreateWindowExW(layout.ExStyle | WS_EX_CONTROLPARENT, FormClassName,
+                            text::FromOwn(layout.Caption).c_str(), layout.Style,
                             layout.Bounds.Left, layout.Bounds.Top, layout.Bounds.Width, layout.Bounds.Height,
                             nullptr, nullptr, CodeModule(), this);
   if (!handle_) {
@@ -187,23 +192,23 @@ LRESULT CALLBACK Form::WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   // host's process.
   try {
     if (msg == WM_NCCREATE) {
-      Form *form = static_cast<Form *>(reinterpret_cast<CREATESTRUCTA *>(lParam)->lpCreateParams);
+      Form *form = static_cast<Form *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
       form->handle_ = hwnd;
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    Form *form = reinterpret_cast<Form *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    Form *form = reinterpret_cast<Form *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form)
-      return DefDlgProcA(hwnd, msg, wParam, lParam);
+      return DefDlgProcW(hwnd, msg, wParam, lParam);
     return form->Dispatch(msg, wParam, lParam);
   } catch (...) {
-    return DefDlgProcA(hwnd, msg, wParam, lParam);
+    return DefDlgProcW(hwnd, msg, wParam, lParam);
   }
 }
 
 LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
-    LRESULT r = DefDlgProcA(handle_, msg, wParam, lParam);
-    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+    LRESULT r = DefDlgProcW(handle_, msg, wParam, lParam);
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     handle_ = nullptr;
     if (!deleting_ && !constructing_)
       delete this; // a released form ends here
@@ -214,7 +219,7 @@ LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (HandleMessage(msg, wParam, lParam, result))
       return result;
   }
-  return DefDlgProcA(handle_, msg, wParam, lParam);
+  return DefDlgProcW(handle_, msg, wParam, lParam);
 }
 
 bool Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result) {
@@ -356,7 +361,7 @@ void Form::Close() {
     ShowWindow(handle_, SW_HIDE);
 }
 
-void Form::Release() { PostMessageA(handle_, WM_RELEASE_FORM, 0, 0); }
+void Form::Release() { PostMessageW(handle_, WM_RELEASE_FORM, 0, 0); }
 
 bool Form::PreTranslate(MSG &msg) {
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
@@ -380,7 +385,7 @@ bool Form::PreTranslate(MSG &msg) {
     return true;
   }
   // Tab order, arrow keys in radio groups and Alt+letter accelerators.
-  return IsDialogMessageA(handle_, &msg) != FALSE;
+  return IsDialogMessageW(handle_, &msg) != FALSE;
 }
 
 namespace {
@@ -472,11 +477,11 @@ int Form::ShowModal() {
   SetForegroundWindow(handle_);
   // Focus on the first control in tab order.
   if (HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE))
-    SendMessageA(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
 
   MSG msg;
   while (modalResult_ == mrNone) {
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam)); // leave WM_QUIT to the host's loop
       modalResult_ = mrCancel;
@@ -488,7 +493,7 @@ int Form::ShowModal() {
     }
     if (!PreTranslate(msg)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
   }
   return modalResult_;

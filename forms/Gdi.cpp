@@ -1,5 +1,7 @@
 #include "forms/Gdi.h"
 
+#include "text/Text.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -25,9 +27,19 @@ private:
 
 } // namespace
 
-Font::Font(const char *face, int height, BYTE charset)
-    : handle_(CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face)) {
+Font::Font(const char *face, int height, BYTE charset) : handle_(nullptr) {
+  // By its real name on every code page; with the character set, a system
+  // without the face still picks a font that has the characters.
+  LOGFONTW lf = {};
+  lf.lfHeight = height;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = charset;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  text::AppendOwn(lf.lfFaceName, LF_FACESIZE, 0, face);
+  handle_ = CreateFontIndirectW(&lf);
   if (!handle_)
     throw std::runtime_error("CreateFont failed");
 }

@@ -12,6 +12,7 @@ namespace forms {
 // Not copyable; each destroys what it holds.
 class Font {
 public:
+  // `face` is our own Shift-JIS text.
   Font(const char *face, int height, BYTE charset);
   ~Font();
   Font(const Font &) = delete;

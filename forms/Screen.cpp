@@ -64,7 +64,7 @@ struct WorkAreas {
     WorkAreas &self = *reinterpret_cast<WorkAreas *>(param);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info))
+    if (GetMonitorInfoW(monitor, &info))
       self.Areas[self.Count++] = info.rcWork;
     return self.Count < 32;
   }
@@ -81,7 +81,7 @@ Rect OntoAMonitor(const Rect &r, const Rect &titleBar) {
   const RECT rect = {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
   MONITORINFO info = {};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
     return r;
   return IntoWorkArea(r, info.rcWork);
 }

@@ -1,6 +1,7 @@
 #include "forms/TreeView.h"
 
 #include "forms/Form.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,34 +9,34 @@
 namespace forms {
 
 TreeView::TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent)
-    : Control(owner, WC_TREEVIEWA, "",
+    : Control(owner, WC_TREEVIEWW, "",
               WS_TABSTOP | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                   TVS_SHOWSELALWAYS,
               0, bounds, anchors),
       indent_(indent) {
-  SendMessageA(Handle(), TVM_SETINDENT, owner.Scale(indent), 0);
-  SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(Handle(), TVM_SETINDENT, owner.Scale(indent), 0);
+  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   controlProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeView::SubclassProc)));
+      SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeView::SubclassProc)));
 }
 
 LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TreeView *self = reinterpret_cast<TreeView *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  TreeView *self = reinterpret_cast<TreeView *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == WM_SETFOCUS) {
     // The control selects its first item when it gains the focus with
     // nothing selected; the dialog must open with nothing chosen, so that
     // Enter alone cannot move mail into the first mailbox.
     self->gainingFocus_ = true;
-    LRESULT r = CallWindowProcA(self->controlProc_, hwnd, msg, wParam, lParam);
+    LRESULT r = CallWindowProcW(self->controlProc_, hwnd, msg, wParam, lParam);
     self->gainingFocus_ = false;
     return r;
   }
   if (msg == WM_NCDESTROY) {
     WNDPROC original = self->controlProc_;
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-    return CallWindowProcA(original, hwnd, msg, wParam, lParam);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    return CallWindowProcW(original, hwnd, msg, wParam, lParam);
   }
-  return CallWindowProcA(self->controlProc_, hwnd, msg, wParam, lParam);
+  return CallWindowProcW(self->controlProc_, hwnd, msg, wParam, lParam);
 }
 
 TreeView::~TreeView() = default;
@@ -44,9 +45,9 @@ void TreeView::SetImages(ImageList &images) {
   images_ = &images;
   if (images.Size() != Owner().Scale(16))
     images.Resize(Owner().Scale(16));
-  SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Handle()));
+  SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Handle()));
   // A new image list may reset the indent to the images' width.
-  SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+  SendMessageW(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
 }
 
 void TreeView::OnDpiChanged() {
@@ -54,10 +55,10 @@ void TreeView::OnDpiChanged() {
   if (images_) {
     // The control lets go of the old list before it is destroyed; the
     // indent is set again with the new one.
-    SendMessageA(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     SetImages(*images_);
   } else {
-    SendMessageA(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
+    SendMessageW(Handle(), TVM_SETINDENT, Owner().Scale(indent_), 0);
   }
 }
 
@@ -92,16 +93,18 @@ TreeView::Node *TreeView::Add(Node *parent, const std::string &caption, int imag
 }
 
 void TreeView::Insert(Node *node, HTREEITEM after) {
-  TVINSERTSTRUCTA is = {};
+  // Captions are host text, in the system's ANSI code page.
+  const std::wstring caption = text::FromAnsi(node->Caption);
+  TVINSERTSTRUCTW is = {};
   is.hParent = node->Parent ? node->Parent->Item : TVI_ROOT;
   is.hInsertAfter = after;
   is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-  is.item.pszText = const_cast<char *>(node->Caption.c_str());
+  is.item.pszText = const_cast<wchar_t *>(caption.c_str());
   is.item.iImage = node->Image;
   is.item.iSelectedImage = node->SelectedImage;
   is.item.cChildren = I_CHILDRENCALLBACK; // asked when drawn: the list knows
   is.item.lParam = reinterpret_cast<LPARAM>(node);
-  node->Item = reinterpret_cast<HTREEITEM>(SendMessageA(Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&is)));
+  node->Item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&is)));
   if (!node->Item)
     throw std::runtime_error("the tree view refused an item");
 }
@@ -154,7 +157,7 @@ void TreeView::SortChildren(Node *parent) {
     sort.hParent = parent ? parent->Item : TVI_ROOT;
     sort.lpfnCompare = &TreeView::SortProc;
     sort.lParam = reinterpret_cast<LPARAM>(this);
-    SendMessageA(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+    SendMessageW(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   }
   // Only positions inside the sorted subtree move; a walk that sorts each
   // node's children as it passes keeps its place.
@@ -191,13 +194,13 @@ TreeView::Node *TreeView::Item(int flatIndex) {
 }
 
 TreeView::Node *TreeView::Selected() const {
-  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
   if (!item)
     return nullptr;
-  TVITEMA it = {};
+  TVITEMW it = {};
   it.mask = TVIF_HANDLE | TVIF_PARAM;
   it.hItem = item;
-  if (!SendMessageA(Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it)))
+  if (!SendMessageW(Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)))
     return nullptr;
   return reinterpret_cast<Node *>(it.lParam);
 }
@@ -208,12 +211,12 @@ void TreeView::Select(Node *node) {
     ancestors.push_back(n);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
     InsertChildren(*it);
-  SendMessageA(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->Item : nullptr));
+  SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->Item : nullptr));
 }
 
 void TreeView::SetRedraw(bool on) {
   redraw_ = on;
-  SendMessageA(Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
+  SendMessageW(Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
   if (on)
     RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -222,7 +225,7 @@ void TreeView::Clear() {
   const bool wasOn = redraw_;
   if (wasOn)
     SetRedraw(false);
-  SendMessageA(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  SendMessageW(Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   roots_.clear();
   all_.clear();
   cursor_ = nullptr;

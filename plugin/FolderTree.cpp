@@ -2,19 +2,30 @@
 
 #include "plugin/FolderRules.h"
 #include "plugin/Parcelon.h"
+#include "text/Text.h"
 
 #include <memory>
 #include <windows.h>
 
 namespace {
 
-// An open directory search, closed on every path out of its scope.
+// An open directory search, closed on every path out of its scope. It
+// searches with the wide functions: the ANSI ones give a name the code page
+// cannot hold in a best-fit form ("Café" as "Cafe" under code page 932),
+// which may be another folder's name, or one with "?" in it.
 class FindHandle {
 public:
-  FindHandle(const std::string &pattern, WIN32_FIND_DATAA &data) {
+  FindHandle(const std::string &pattern, WIN32_FIND_DATAW &data) : handle_(INVALID_HANDLE_VALUE) {
     data.dwReserved0 = 0; // the reparse tag; not every platform fills it in
-    handle_ = FindFirstFileExA(pattern.c_str(), FindExInfoStandard, &data, FindExSearchLimitToDirectories,
-                               nullptr, 0);
+    // The host addresses folders by ANSI paths of at most MAX_PATH bytes
+    // with the terminator; deeper than that the search stops, as the ANSI
+    // search does (some systems let the wide one go further).
+    if (pattern.size() >= MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return;
+    }
+    handle_ = FindFirstFileExW(text::FromAnsi(pattern).c_str(), FindExInfoStandard, &data,
+                               FindExSearchLimitToDirectories, nullptr, 0);
   }
   ~FindHandle() {
     if (Valid())
@@ -23,9 +34,9 @@ public:
   FindHandle(const FindHandle &) = delete;
   FindHandle &operator=(const FindHandle &) = delete;
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAA &data) {
+  bool Next(WIN32_FIND_DATAW &data) {
     data.dwReserved0 = 0; // the reparse tag; not every platform fills it in
-    return FindNextFileA(handle_, &data) != FALSE;
+    return FindNextFileW(handle_, &data) != FALSE;
   }
 
 private:
@@ -37,14 +48,14 @@ private:
 // attributes without filtering, so the scan tests them itself.
 const DWORD SkippedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8 /* volume label */;
 
-bool IsListedDirectory(const WIN32_FIND_DATAA &entry) {
+bool IsListedDirectory(const WIN32_FIND_DATAW &entry) {
   return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & SkippedAttributes);
 }
 
 // A symbolic link or junction, which the scan does not enter. Other reparse
 // points (a cloud-synced folder's placeholder, say) are ordinary folders.
 // Wine reports links with no tag at all.
-bool IsDirectoryLink(const WIN32_FIND_DATAA &entry) {
+bool IsDirectoryLink(const WIN32_FIND_DATAW &entry) {
   if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return false;
   const DWORD tag = entry.dwReserved0;
@@ -89,18 +100,27 @@ TTreeNode *AddNode(TTreeNode *parent, const std::string &path, bool mailbox, con
   return node;
 }
 
+// The directory's name in the system's ANSI code page, the only one the
+// host speaks. False for a name that code page cannot hold exactly: the
+// host could not address that folder, and any lossy form of its name would
+// name another folder or none, so it is left out with its subtree.
+bool AnsiName(const WIN32_FIND_DATAW &entry, std::string &name) {
+  return text::ToAnsiExactly(entry.cFileName, name);
+}
+
 } // namespace
 
 void AddMailBoxes(const std::string &folder) {
-  WIN32_FIND_DATAA entry;
+  WIN32_FIND_DATAW entry;
   FindHandle search(folder + "*.mb", entry);
   if (!search.Valid())
     return;
+  std::string name;
   do {
-    if (!IsListedDirectory(entry))
+    if (!IsListedDirectory(entry) || !AnsiName(entry, name))
       continue;
-    const std::string path = folder + entry.cFileName + "\\";
-    TTreeNode *node = AddNode(nullptr, path, true, entry.cFileName);
+    const std::string path = folder + name + "\\";
+    TTreeNode *node = AddNode(nullptr, path, true, name.c_str());
     // A mailbox may be a link (kept on another disk, say); it is entered,
     // which cannot loop since links below it are not.
     AddSubFolders(node, path);
@@ -109,15 +129,16 @@ void AddMailBoxes(const std::string &folder) {
 }
 
 void AddSubFolders(TTreeNode *parent, const std::string &parentPath) {
-  WIN32_FIND_DATAA entry;
+  WIN32_FIND_DATAW entry;
   FindHandle search(parentPath + "*.*", entry);
   if (!search.Valid())
     return;
+  std::string name;
   do {
-    if (!IsListedDirectory(entry) || folders::IsExcludedFolderName(entry.cFileName))
+    if (!IsListedDirectory(entry) || !AnsiName(entry, name) || folders::IsExcludedFolderName(name))
       continue;
-    const std::string path = parentPath + entry.cFileName + "\\";
-    TTreeNode *node = AddNode(parent, path, false, entry.cFileName);
+    const std::string path = parentPath + name + "\\";
+    TTreeNode *node = AddNode(parent, path, false, name.c_str());
     if (!IsDirectoryLink(entry))
       AddSubFolders(node, path);
     FormSelect->TreeView1->SortChildren(node);

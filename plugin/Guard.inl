@@ -9,13 +9,13 @@ template <class F> bool Guarded(F &&body) noexcept {
     body();
     return true;
   } catch (const settings::SettingsWriteError &e) {
-    ShowPlugInError(e.what()); // "<path> に書き込めません"
+    ShowPlugInError(e.ShownPath().c_str(), settings::SettingsWriteError::Suffix); // "<path> に書き込めません"
   } catch (const std::bad_alloc &) {
-    ShowPlugInError("メモリが不足しています");
+    ShowPlugInError(nullptr, "メモリが不足しています");
   } catch (...) {
     // Anything else is our fault, not the user's: a fixed text rather
     // than an internal message.
-    ShowPlugInError("予期しないエラーが発生しました");
+    ShowPlugInError(nullptr, "予期しないエラーが発生しました");
   }
   return false;
 }

@@ -2,6 +2,7 @@
 #include "plugin/Parcelon.h"
 
 #include "settings/SettingsFile.h"
+#include "text/Text.h"
 
 #include <cstdint>
 
@@ -14,18 +15,21 @@ int __stdcall LVC_OnMenuInit(int /*hostWindow*/, int menu, int menuType) {
   Guarded([&] {
     // Read afresh at every call, so that a change in the setup dialog shows
     // the next time the host builds the menu.
-    const settings::SettingsFile ini(IniPath);
+    const settings::SettingsFile ini = OpenSettings();
     const bool mailList = menuType == MenuTypeMList;
     if (!ini.ReadBool("Menu", mailList ? "MList" : "MView", mailList))
       return;
     const int id = HostAPI->LVA_RegisterCommand(CommandComment, menuType, &MoveCopyCommand);
     const int top = ini.ReadInteger("Menu", mailList ? "MListTop" : "MViewTop", 0);
     HMENU target = reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<unsigned>(menu)));
+    // The item's text through the wide functions, so that it reads right
+    // whatever the system's code page; the host still gets our bytes above.
+    const std::wstring caption = text::FromOwn(CommandCaption);
+    const UINT_PTR item = static_cast<UINT_PTR>(static_cast<unsigned>(id));
     if (top == 0)
-      InsertMenuA(target, 0, MF_BYPOSITION | MF_STRING, static_cast<UINT_PTR>(static_cast<unsigned>(id)),
-                  CommandCaption);
+      InsertMenuW(target, 0, MF_BYPOSITION | MF_STRING, item, caption.c_str());
     else
-      AppendMenuA(target, MF_STRING, static_cast<UINT_PTR>(static_cast<unsigned>(id)), CommandCaption);
+      AppendMenuW(target, MF_STRING, item, caption.c_str());
   });
   return 0;
 }

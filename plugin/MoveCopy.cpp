@@ -38,7 +38,7 @@ void RunMoveCopy() {
   AddMailBoxes(DataFolder);
   SortFolderTree();
 
-  const settings::SettingsFile ini(IniPath);
+  const settings::SettingsFile ini = OpenSettings();
   TFormSelect &form = *FormSelect;
   if (ini.ReadInteger("Window", "Top", -1) == -1) {
     form.SetPosition(forms::Form::ScreenCenter);

@@ -4,6 +4,7 @@
 
 #include "forms/Forms.h"
 #include "plugin/Version.h"
+#include "text/Text.h"
 #include "ui/UnitSetup.h"
 #include "ui/UnitTree.h"
 
@@ -11,6 +12,7 @@
 
 TLumivoxAPI *HostAPI = nullptr;
 char IniPath[IniPathSize] = "";
+std::wstring IniPathShown;
 std::string DataFolder;
 HMODULE PlugInModule = nullptr;
 
@@ -29,15 +31,52 @@ void MakeIniPath(const char *modulePath, char (&iniPath)[IniPathSize]) {
   memcpy(iniPath + cut, ".ini", 5); // cut + 5 <= MAX_PATH - 1 + 5 = IniPathSize
 }
 
+bool PathForAnsiFunctions(const std::wstring &longPath, const std::wstring &shortPath, std::string &ansi) {
+  for (const std::wstring *path : {&longPath, &shortPath}) {
+    if (!path->empty() && text::ToAnsiExactly(*path, ansi) && ansi.size() < MAX_PATH)
+      return true;
+  }
+  ansi.clear();
+  return false;
+}
+
+namespace {
+
+// IniPath and IniPathShown for the library at `modulePath`. The ANSI form
+// of the path comes from the wide one: GetModuleFileNameA would give a name
+// the code page cannot hold in a best-fit form, which may be another
+// folder's.
+void MakeIniPaths(const std::wstring &modulePath) {
+  std::string ansi;
+  std::wstring shortPath;
+  if (!text::ToAnsiExactly(modulePath, ansi)) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetShortPathNameW(modulePath.c_str(), buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+      shortPath.assign(buffer, n);
+  }
+  IniPath[0] = '\0';
+  if (PathForAnsiFunctions(modulePath, shortPath, ansi))
+    MakeIniPath(ansi.c_str(), IniPath);
+  // Shown as the same rule makes it: from the last ".", directory names
+  // included.
+  const size_t dot = modulePath.rfind(L'.');
+  IniPathShown = (dot == std::wstring::npos ? modulePath : modulePath.substr(0, dot)) + L".ini";
+}
+
+} // namespace
+
+settings::SettingsFile OpenSettings() { return settings::SettingsFile(IniPath, IniPathShown); }
+
 bool InitPlugIn() {
   try {
     HostAPI = new TLumivoxAPI;
     if (!HostAPI->InitAPI())
       return false;
-    char modulePath[MAX_PATH] = "";
-    GetModuleFileNameA(PlugInModule, modulePath, MAX_PATH);
-    modulePath[MAX_PATH - 1] = '\0';
-    MakeIniPath(modulePath, IniPath);
+    wchar_t modulePath[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(PlugInModule, modulePath, MAX_PATH);
+    // A path cut at MAX_PATH would name another file: no settings then.
+    MakeIniPaths(n > 0 && n < MAX_PATH ? std::wstring(modulePath, n) : std::wstring());
     return true;
   } catch (...) {
     return false;
@@ -47,15 +86,21 @@ bool InitPlugIn() {
 void PlugInExitProc() {
   delete HostAPI;
   HostAPI = nullptr;
+  IniPathShown.clear();
+  IniPathShown.shrink_to_fit();
   DataFolder.clear();
   DataFolder.shrink_to_fit();
   SelectedFolder.clear();
   SelectedFolder.shrink_to_fit();
 }
 
-void ShowPlugInError(const char *message) noexcept {
+void ShowPlugInError(const wchar_t *shownPrefix, const char *ownText) noexcept {
+  // On the stack: this also reports that memory ran out.
+  wchar_t message[2 * MAX_PATH + 64];
+  size_t n = text::AppendWide(message, sizeof message / sizeof *message, 0, shownPrefix);
+  text::AppendOwn(message, sizeof message / sizeof *message, n, ownText);
   // No owner: the message box disables the thread's windows itself.
-  MessageBoxA(nullptr, message, "Parcelon", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  MessageBoxW(nullptr, message, L"Parcelon", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 // --- Callbacks that do nothing -------------------------------------------------
@@ -93,6 +138,6 @@ int __stdcall LVC_OnPlugInInfo(int info) {
 // --- Setup ---------------------------------------------------------------------------
 
 int __stdcall LVC_OnPlugInSetup(int) {
-  Guarded([] { RunSetupDialog(IniPath); });
+  Guarded([] { RunSetupDialog(OpenSettings()); });
   return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostapi/LumivoxAPI.h"
+#include "settings/SettingsFile.h"
 
 #include <cstddef>
 #include <string>
@@ -17,8 +18,15 @@ extern TLumivoxAPI *HostAPI;
 // The settings file's full path: the library's path with its extension
 // replaced by ".ini". One byte larger than MAX_PATH + ".ini" needs, so that
 // a 259-byte path without any "." still fits with ".ini" and its terminator.
+// Empty when the library's path cannot be held in the system's ANSI code
+// page, not even in its short form: the settings are then never read or
+// written (see SettingsFile).
 const size_t IniPathSize = MAX_PATH + 4;
 extern char IniPath[IniPathSize];
+// The settings file's path as Windows names it, for messages.
+extern std::wstring IniPathShown;
+// The settings file, opened anew for one operation.
+settings::SettingsFile OpenSettings();
 
 // The host's data folder, as the last run of the command received it.
 extern std::string DataFolder;
@@ -32,6 +40,13 @@ extern HMODULE PlugInModule;
 // and never longer than IniPathSize - 1 bytes; the bytes behind its
 // terminator are left as they were.
 void MakeIniPath(const char *modulePath, char (&iniPath)[IniPathSize]);
+
+// The library's path for the ANSI functions: `longPath` when the system's
+// code page holds it exactly, else `shortPath` (its 8.3 form, empty where
+// the volume has none) when that is held exactly; false when neither is, or
+// the result is longer than MAX_PATH - 1 bytes (it would be cut, and name
+// another file).
+bool PathForAnsiFunctions(const std::wstring &longPath, const std::wstring &shortPath, std::string &ansi);
 
 bool InitPlugIn();
 void PlugInExitProc();
@@ -80,5 +95,7 @@ void __stdcall MoveCopyCommand(int hostWindow, int param);
 // refused settings write as its message), so that no exception reaches the
 // host. Returns false when something was thrown.
 template <class F> bool Guarded(F &&body) noexcept;
-void ShowPlugInError(const char *message) noexcept;
+// Shows an error message: `shownPrefix` (may be null) followed by our own
+// Shift-JIS text `ownText`. Allocates nothing.
+void ShowPlugInError(const wchar_t *shownPrefix, const char *ownText) noexcept;
 #include "plugin/Guard.inl"

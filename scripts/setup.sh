@@ -32,8 +32,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Wine needs the Unix locale to put Shift-JIS file names on disk.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  echo "setup: generating the ja_JP.UTF-8 locale"
-  sudo_ localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
+# Wine takes the ANSI code page from the Unix locale, which must exist: it
+# needs ja_JP (932) to put Shift-JIS names on disk, and the code page tests
+# run under en_US (1252), zh_CN (936) and hi_IN (a locale Windows has no
+# ANSI code page for, so Wine runs with 65001, as Windows' "Beta: Use
+# Unicode UTF-8" option does).
+for loc in ja_JP en_US zh_CN hi_IN; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
+    echo "setup: generating the ${loc}.UTF-8 locale"
+    sudo_ localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
+  fi
+done

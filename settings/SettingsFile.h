@@ -12,20 +12,31 @@
 
 namespace settings {
 
-// A write the platform refused. what() is the message shown to the user,
-// "<path> に書き込めません" in Shift-JIS.
+// A write the platform refused, or one to a file whose path the system's
+// code page cannot hold. The user is shown the path as Windows names it,
+// then Suffix; what() is the same message as bytes, "<path> に書き込めません".
 class SettingsWriteError : public std::runtime_error {
 public:
-  explicit SettingsWriteError(const std::string &path);
+  SettingsWriteError(const std::string &path, const std::wstring &shownPath);
   const std::string &Path() const { return path_; }
+  const std::wstring &ShownPath() const { return shown_; }
+  static const char Suffix[]; // our own Shift-JIS text
 
 private:
   std::string path_;
+  std::wstring shown_;
 };
 
 class SettingsFile {
 public:
-  explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+  // `path` in the system's ANSI code page; `shownPath` is the same path as
+  // the user knows it (by default `path` itself). An empty `path` stands
+  // for a file the ANSI functions cannot name: reads give their fallbacks
+  // and writes are refused, so that no other file is ever touched (the
+  // profile functions take an empty name for another file).
+  explicit SettingsFile(std::string path);
+  SettingsFile(std::string path, std::wstring shownPath)
+      : path_(std::move(path)), shown_(std::move(shownPath)) {}
 
   const std::string &Path() const { return path_; }
 
@@ -44,6 +55,7 @@ public:
 
 private:
   std::string path_;
+  std::wstring shown_;
 };
 
 } // namespace settings

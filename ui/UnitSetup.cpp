@@ -45,10 +45,9 @@ TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
   CancelBtn->OnClick = [this] { SetModalResult(mrCancel); };
 }
 
-void RunSetupDialog(const char *iniPath) {
+void RunSetupDialog(const settings::SettingsFile &ini) {
   SetupRun run;
   TSetupDlg &dlg = *SetupDlg;
-  const settings::SettingsFile ini(iniPath);
   dlg.CheckBoxFolder->SetChecked(ini.ReadBool("Current", "Mode", false));
   dlg.CheckBoxMList->SetChecked(ini.ReadBool("Menu", "MList", true));
   dlg.RadioGroupMList->SetItemIndex(ini.ReadInteger("Menu", "MListTop", 0));

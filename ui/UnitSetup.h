@@ -20,7 +20,11 @@ public:
 // The setup dialog while it is shown, else null.
 extern TSetupDlg *SetupDlg;
 
-// Shows the dialog filled from the settings file at `iniPath` and writes
-// its five values back when it is closed with OK. A refused write ends the
-// save at that key (settings::SettingsWriteError).
-void RunSetupDialog(const char *iniPath);
+namespace settings {
+class SettingsFile;
+}
+
+// Shows the dialog filled from the settings file `ini` and writes its five
+// values back when it is closed with OK. A refused write ends the save at
+// that key (settings::SettingsWriteError).
+void RunSetupDialog(const settings::SettingsFile &ini);

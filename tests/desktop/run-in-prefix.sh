@@ -4,6 +4,9 @@
 #   run-in-prefix.sh VARIANT PROGRAM [ARGUMENTS...]
 #   win10    the Windows 10/11 window frame (wider borders and caption)
 #   dpi120, dpi144, dpi192   that many pixels per inch
+#   cp1252, cp936, cp65001   that ANSI code page (Wine takes it from the
+#            Unix locale; hi_IN has no Windows ANSI code page, so Wine runs
+#            with 65001 as Windows does with its "Beta: Use Unicode UTF-8")
 # Called by CTest inside scripts/in-display.sh, which has set WINEPREFIX to
 # the base prefix. The copy is made once, under the build folder, and kept.
 set -euo pipefail
@@ -16,10 +19,13 @@ case $variant in
                    "HKCU\\Control Panel\\Desktop\\WindowMetrics|PaddedBorderWidth|REG_SZ|-60") ;;
   dpi*) settings=("HKCU\\Control Panel\\Desktop|LogPixels|REG_DWORD|${variant#dpi}")
         export PARCELON_EXPECT_DPI=${variant#dpi} ;;
+  cp1252) settings=(); export LC_ALL=en_US.UTF-8 PARCELON_EXPECT_ACP=1252 ;;
+  cp936) settings=(); export LC_ALL=zh_CN.UTF-8 PARCELON_EXPECT_ACP=936 ;;
+  cp65001) settings=(); export LC_ALL=hi_IN.UTF-8 PARCELON_EXPECT_ACP=65001 ;;
   *) echo "run-in-prefix: unknown variant $variant" >&2; exit 2 ;;
 esac
 
-export WINEPREFIX=$prefix PARCELON_DESKTOP=$variant
+export WINEPREFIX=$prefix PARCELON_DESKTOP=$variant PARCELON_CODEPAGE=$variant
 if [ ! -f "$prefix/.parcelon-variant-ready" ]; then
   rm -rf "$prefix"
   cp -a "$base" "$prefix"
