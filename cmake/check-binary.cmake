@@ -6,6 +6,8 @@
 #    relocation table is there for ASLR to use;
 #  - no section is both writable and executable;
 #  - the PE header carries no time stamp (reproducible bytes);
+#  - no function-local static needs a guard (its lock is made lazily, with
+#    an allocation whose failure would end the host's process);
 #  - in hardened (release) builds, the stack protector's guard is our own
 #    (plugin/StackGuard.cpp) and our code refers to it, the runtime's
 #    canary set-up (which asks the crypto provider) is not linked, and the
@@ -105,9 +107,18 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 
+file(READ ${MAP} map)
+
+# --- No guarded statics ------------------------------------------------------
+# A function-local static with dynamic initialisation is guarded by a lock
+# that the threads runtime makes on first use, with an allocation: one that
+# fails there ends the host's process. None may be linked in.
+if(map MATCHES "libstdc\\+\\+\\.a\\(guard\\.o\\)")
+  fail("links __cxa_guard_acquire: a function-local static with dynamic initialisation (make it constexpr, or drop it)")
+endif()
+
 # --- The stack protector ----------------------------------------------------
 if(HARDENED)
-  file(READ ${MAP} map)
   # The map's cross-reference table (--cref) lists each symbol with the file
   # defining it, then one line per file referring to it.
   if(NOT map MATCHES "\n_*__stack_chk_guard[ \t]+[^\r\n]*StackGuard\\.cpp\\.obj\\)\r?\n[ \t]+[^\r\n]*\\.obj\\)")

@@ -2,6 +2,7 @@
 
 #include "demo/HostExports.h"
 #include "demo/Log.h"
+#include "drive/Drive.h"
 
 #include <commctrl.h>
 
@@ -38,36 +39,14 @@ const char FamilyPath[] = "プライベート/受信箱/家族";
 const char ScheduleID[] = "Work.mb\\!!!!Inbox\\プロジェクト\\予定表\\";
 const char SchedulePath[] = "仕事/受信箱/プロジェクト/予定表";
 
-std::string Text(HWND h) {
-  char text[4096] = "";
-  GetWindowTextA(h, text, sizeof text);
-  return text;
-}
-
-std::string ClassOf(HWND h) {
-  char name[256] = "";
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
-
-BOOL CALLBACK Collect(HWND h, LPARAM p) {
-  if (IsWindowVisible(h))
-    reinterpret_cast<std::vector<HWND> *>(p)->push_back(h);
-  return TRUE;
-}
-
-std::vector<HWND> VisibleThreadWindows() {
-  std::vector<HWND> found;
-  EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ThreadWindow(const std::string &caption, const char *className = nullptr) {
-  for (HWND h : VisibleThreadWindows())
-    if (Text(h) == caption && (!className || ClassOf(h) == className))
-      return h;
-  return nullptr;
-}
+// Windows as a user meets them: the library the tests use too.
+using drive::ClassOf;
+using drive::FindItem;
+using drive::TreeItem;
+using drive::TreeItems;
+std::string Text(HWND h) { return drive::WindowText(h); }
+std::vector<HWND> VisibleThreadWindows() { return drive::ThreadWindows(); }
+HWND ThreadWindow(const std::string &caption) { return drive::FindThreadWindow(caption); }
 
 // The plug-in's folder dialog: captioned "Parcelon" and holding a tree
 // (its error messages carry the same caption).
@@ -104,70 +83,12 @@ HWND Child(HWND parent, const char *className, const std::string &caption) {
 
 bool Checked(HWND button) { return button && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-struct TreeItem {
-  HTREEITEM Item;
-  int Depth;
-  std::string Caption;
-};
-
-void CollectItems(HWND tree, HTREEITEM first, int depth, std::vector<TreeItem> &out) {
-  for (HTREEITEM h = first; h;
-       h = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h)))) {
-    char text[512] = "";
-    TVITEMA item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = h;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    out.push_back({h, depth, text});
-    HTREEITEM child =
-        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(h)));
-    if (!child) {
-      // The dialog puts a folder's subfolders in when it is first opened:
-      // open it, as the user would, and close it again.
-      TVITEMA state = {};
-      state.mask = TVIF_HANDLE | TVIF_CHILDREN | TVIF_STATE;
-      state.stateMask = TVIS_EXPANDED;
-      state.hItem = h;
-      if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&state)) && state.cChildren) {
-        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(h));
-        child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(h)));
-        if (!(state.state & TVIS_EXPANDED))
-          SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(h));
-      }
-    }
-    CollectItems(tree, child, depth + 1, out);
-  }
-}
-
-std::vector<TreeItem> TreeItems(HWND tree) {
-  std::vector<TreeItem> items;
-  CollectItems(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, items);
-  return items;
-}
-
 // Captions from the top level down to the item, joined by "/".
 std::string ItemPath(const std::vector<TreeItem> &items, HTREEITEM target) {
-  std::vector<std::string> path;
-  for (const TreeItem &i : items) {
-    path.resize(i.Depth);
-    path.push_back(i.Caption);
-    if (i.Item == target) {
-      std::string joined;
-      for (const std::string &p : path)
-        joined += (joined.empty() ? "" : "/") + p;
-      return joined;
-    }
-  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].Item == target)
+      return drive::ItemPath(items, i);
   return std::string();
-}
-
-HTREEITEM FindItem(const std::vector<TreeItem> &items, const std::string &path) {
-  for (const TreeItem &i : items)
-    if (ItemPath(items, i.Item) == path)
-      return i.Item;
-  return nullptr;
 }
 
 void MouseInput(int x, int y, DWORD buttons) {
@@ -183,42 +104,6 @@ std::string IniValue(const std::string &ini, const char *section, const char *ke
   char value[256] = "";
   GetPrivateProfileStringA(section, key, "(none)", value, sizeof value, ini.c_str());
   return value;
-}
-
-bool SaveScreen(const std::string &path, const RECT &area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  if (w <= 0 || h <= 0)
-    return false;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void *bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42; // "BM"
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + stride * h;
-    std::string data(reinterpret_cast<const char *>(&fh), sizeof fh);
-    data.append(reinterpret_cast<const char *>(&bi.bmiHeader), sizeof bi.bmiHeader);
-    data.append(static_cast<const char *>(bits), static_cast<size_t>(stride) * h);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    ok = WriteWholeFile(path, data);
-  }
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok;
 }
 
 // Waits `ms` before going on (for painting to finish, say).
@@ -331,7 +216,7 @@ void Tour::Shot(const std::string &name) {
   IntersectRect(&area, &area, &screen);
   char file[64];
   snprintf(file, sizeof file, "%02d-%s.bmp", ++shots_, name.c_str());
-  const bool ok = SaveScreen(outDir_ + file, area);
+  const bool ok = drive::SaveScreenshot(outDir_ + file, &area);
   Check(ok, std::string("screenshot ") + file);
 }
 

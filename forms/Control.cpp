@@ -1,6 +1,5 @@
 #include "forms/Control.h"
 
-#include "forms/Form.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -8,9 +7,9 @@
 
 namespace forms {
 
-Control::Control(Form &owner, const wchar_t *className, const char *caption, DWORD style, DWORD exStyle,
-                 const Rect &bounds, unsigned anchors)
-    : owner_(owner), handle_(nullptr), id_(owner.nextId_++), designed_(bounds), anchors_(anchors) {
+Control::Control(ControlParent &owner, const wchar_t *className, const char *caption, DWORD style,
+                 DWORD exStyle, const Rect &bounds, unsigned anchors)
+    : owner_(owner), handle_(nullptr), id_(owner.NextControlId()), designed_(bounds), anchors_(anchors) {
   const Rect r = ScaleRect(bounds, owner.Dpi());
   handle_ = CreateWindowExW(exStyle, className, text::FromOwn(caption).c_str(), WS_CHILD | WS_VISIBLE | style, r.Left, r.Top, r.Width,
                             r.Height, owner.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
@@ -29,22 +28,15 @@ void Control::OnDpiChanged() {
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.FontHandle()), TRUE);
 }
 
-Rect Control::Bounds() const {
-  RECT r;
-  GetWindowRect(handle_, &r);
-  MapWindowPoints(nullptr, owner_.Handle(), reinterpret_cast<POINT *>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
-PushButton::PushButton(Form &owner, const Rect &bounds, const char *caption, unsigned anchors, Role role)
+PushButton::PushButton(ControlParent &owner, const Rect &bounds, const char *caption, unsigned anchors, Role role)
     : Control(owner, L"BUTTON", caption,
               WS_TABSTOP | WS_GROUP | (role == Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, bounds,
               anchors) {
   if (role == Default) {
-    owner.defaultButton_ = this;
+    owner.SetDefaultButton(this);
     SendMessageW(owner.Handle(), DM_SETDEFID, Id(), 0);
   } else if (role == Cancel) {
-    owner.cancelButton_ = this;
+    owner.SetCancelButton(this);
   }
 }
 
@@ -58,7 +50,7 @@ void PushButton::OnCommand(int code) {
     Click();
 }
 
-CheckBox::CheckBox(Form &owner, const Rect &bounds, const char *caption, bool checked)
+CheckBox::CheckBox(ControlParent &owner, const Rect &bounds, const char *caption, bool checked)
     : Control(owner, L"BUTTON", caption, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, bounds, akLeft | akTop) {
   SetChecked(checked);
 }
@@ -69,7 +61,7 @@ void CheckBox::SetChecked(bool checked) {
   SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-RadioGroup::RadioGroup(Form &owner, const Rect &bounds, const char *item0, const char *item1, int index)
+RadioGroup::RadioGroup(ControlParent &owner, const Rect &bounds, const char *item0, const char *item1, int index)
     : Control(owner, L"BUTTON", "", WS_GROUP | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bounds, akLeft | akTop), items_{} {
   const char *captions[2] = {item0, item1};
   for (int i = 0; i < 2; ++i) {
@@ -93,7 +85,7 @@ void RadioGroup::Place(const Rect &bounds) {
   Control::Place(bounds);
   // Two columns inside the frame, below the (empty) title line; the design's
   // margins at the form's DPI.
-  const Form &form = Owner();
+  const ControlParent &form = Owner();
   const int columnWidth = (bounds.Width - form.Scale(10)) / 2;
   for (int i = 0; i < 2; ++i)
     SetWindowPos(items_[i], nullptr, bounds.Left + form.Scale(8) + i * columnWidth, bounds.Top + form.Scale(14),

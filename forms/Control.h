@@ -2,6 +2,8 @@
 // check box and radio group.
 #pragma once
 
+#include "forms/Anchors.h"
+#include "forms/ControlParent.h"
 #include "forms/Screen.h"
 
 #include <windows.h>
@@ -9,8 +11,6 @@
 #include <functional>
 
 namespace forms {
-
-enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 class Form;
 
@@ -22,12 +22,14 @@ public:
 
   HWND Handle() const { return handle_; }
   int Id() const { return id_; }
-  // The position in the parent's client area, as it is now.
-  Rect Bounds() const;
+  // Where the layout put it, at 96 DPI, and the sides it keeps its
+  // distance to.
+  const Rect &Designed() const { return designed_; }
+  unsigned Anchors() const { return anchors_; }
 
 protected:
   // `caption` is our own Shift-JIS text.
-  Control(Form &owner, const wchar_t *className, const char *caption, DWORD style, DWORD exStyle,
+  Control(ControlParent &owner, const wchar_t *className, const char *caption, DWORD style, DWORD exStyle,
           const Rect &bounds, unsigned anchors);
   virtual void OnCommand(int /*code*/) {}
   virtual bool OnNotify(NMHDR * /*hdr*/, LRESULT & /*result*/) { return false; }
@@ -35,11 +37,11 @@ protected:
   virtual void Place(const Rect &bounds);
   // The form's DPI and font have changed.
   virtual void OnDpiChanged();
-  Form &Owner() const { return owner_; }
+  ControlParent &Owner() const { return owner_; }
 
 private:
-  friend class Form;
-  Form &owner_;
+  friend class Form; // delivers commands, notifications, places and DPI changes
+  ControlParent &owner_;
   HWND handle_;
   int id_;
   Rect designed_;
@@ -49,7 +51,7 @@ private:
 class PushButton : public Control {
 public:
   enum Role { Normal, Default, Cancel };
-  PushButton(Form &owner, const Rect &bounds, const char *caption, unsigned anchors, Role role);
+  PushButton(ControlParent &owner, const Rect &bounds, const char *caption, unsigned anchors, Role role);
   std::function<void()> OnClick;
   void Click(); // as if pressed
 
@@ -59,7 +61,7 @@ protected:
 
 class CheckBox : public Control {
 public:
-  CheckBox(Form &owner, const Rect &bounds, const char *caption, bool checked);
+  CheckBox(ControlParent &owner, const Rect &bounds, const char *caption, bool checked);
   bool Checked() const;
   void SetChecked(bool checked);
 };
@@ -67,13 +69,12 @@ public:
 // Two items side by side inside a frame without a title.
 class RadioGroup : public Control {
 public:
-  RadioGroup(Form &owner, const Rect &bounds, const char *item0, const char *item1, int index);
+  RadioGroup(ControlParent &owner, const Rect &bounds, const char *item0, const char *item1, int index);
   ~RadioGroup() override;
   // -1 when no item is selected, else 0 or 1.
   int ItemIndex() const;
   // Values below -1 become -1, values of 2 and more become 1.
   void SetItemIndex(int index);
-  HWND Item(int i) const { return items_[i]; }
 
 protected:
   void Place(const Rect &bounds) override;

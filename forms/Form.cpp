@@ -7,114 +7,40 @@
 
 namespace forms {
 
+const char Form::FontFace[] = "ＭＳ Ｐゴシック";
+
 namespace {
 
-const wchar_t FormClassName[] = L"ParcelonForm";
 const UINT WM_RELEASE_FORM = WM_APP + 0x51;
-
-bool classRegistered = false;
-std::vector<Form *> liveForms;
-DWORD loaderThread = 0;
-bool pinned = false;
-
-// Keeps this library mapped until the process ends.
-void PinLibrary() {
-  if (pinned)
-    return;
-  HMODULE module = nullptr;
-  pinned = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                              reinterpret_cast<LPCSTR>(&PinLibrary), &module) != FALSE;
-}
-
-void EnsureClass() {
-  if (classRegistered)
-    return;
-  // Only the tree view comes from the common controls (buttons are the
-  // system's own); every version knows this flag, where version 5.8x
-  // refuses the whole call for a flag of version 6.
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES};
-  if (!InitCommonControlsEx(&icc))
-    throw std::runtime_error("InitCommonControlsEx failed");
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &Form::WindowProcEntry;
-  wc.cbWndExtra = DLGWINDOWEXTRA; // DefDlgProc keeps its state there
-  wc.hInstance = CodeModule();
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = FormClassName;
-  if (!RegisterClassExW(&wc))
-    throw std::runtime_error("RegisterClassEx failed");
-  classRegistered = true;
-}
-
-} // namespace
-
-void Shutdown() noexcept {
-  // Runs inside the process-detach notification: it allocates nothing and
-  // lets nothing escape. Only this thread can destroy its windows. A form of
-  // another thread would run code of this library when its next message
-  // comes: keep the library mapped for the life of the process rather than
-  // let that happen.
-  bool othersLeft = false;
-  for (size_t i = liveForms.size(); i-- > 0;) {
-    if (i >= liveForms.size())
-      continue; // a destructor took more than its own entry away
-    Form *form = liveForms[i];
-    if (form->Handle() && GetWindowThreadProcessId(form->Handle(), nullptr) != GetCurrentThreadId()) {
-      othersLeft = true;
-      continue;
-    }
-    delete form; // the destructor takes it off the list (no allocation)
-  }
-  if (othersLeft) {
-    PinLibrary(); // normally done already when they were made
-    return;       // the class stays registered for them
-  }
-  if (classRegistered) {
-    UnregisterClassW(FormClassName, CodeModule());
-    classRegistered = false;
-  }
-}
-
-int LiveForms() { return static_cast<int>(liveForms.size()); }
-
-void SetLoaderThread(DWORD threadId) { loaderThread = threadId; }
-
-namespace {
-
-const char FontFace[] = "ＭＳ Ｐゴシック";
-const int FontHeight = -12; // a character height of 12 pixels at 96 DPI
 
 } // namespace
 
 Form::Form(const Layout &layout) : layout_(layout) {
-  EnsureClass();
-  if (loaderThread && GetCurrentThreadId() != loaderThread)
-    PinLibrary();
+  const wchar_t *const className = formclass::Ensure(&Form::WindowProcEntry);
   // Made at the design's size first: its DPI is known once it exists.
-  liveForms.push_back(this);
+  formclass::Enter(this);
   // A Unicode window: our Shift-JIS texts are shown as the characters they
   // are on every system code page.
-  handle_ = CreateWindowExW(layout.ExStyle | WS_EX_CONTROLPARENT, FormClassName,
+  handle_ = CreateWindowExW(layout.ExStyle | WS_EX_CONTROLPARENT, className,
                             text::FromOwn(layout.Caption).c_str(), layout.Style,
                             layout.Bounds.Left, layout.Bounds.Top, layout.Bounds.Width, layout.Bounds.Height,
                             nullptr, nullptr, CodeModule(), this);
   if (!handle_) {
-    liveForms.pop_back();
+    formclass::Leave(this);
     throw std::runtime_error("CreateWindowEx failed for a form");
   }
   // A constructor that throws runs no destructor: a failure from here on
   // must take the window and the list entry away itself.
   try {
     dpi_ = WindowDpi(handle_);
-    font_.reset(new Font(FontFace, Scale(FontHeight), SHIFTJIS_CHARSET));
+    font_.reset(new Font(FontFace, Scale(FontHeight), FontCharSet));
     FitClient();
+    ThrowFailure(); // a handler that failed while the window was made
   } catch (...) {
     constructing_ = false;
     deleting_ = true;
     DestroyWindow(handle_);
-    liveForms.erase(std::remove(liveForms.begin(), liveForms.end(), this), liveForms.end());
+    formclass::Leave(this);
     throw;
   }
   constructing_ = false;
@@ -135,7 +61,7 @@ void Form::FitClient() {
     // the window really gets is what counts.
     outer = {0, 0, client.cx, client.cy};
     typedef BOOL(WINAPI * AdjustForDpiFn)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static const AdjustForDpiFn adjustForDpi = reinterpret_cast<AdjustForDpiFn>(
+    const AdjustForDpiFn adjustForDpi = reinterpret_cast<AdjustForDpiFn>(
         GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi"));
     if (!adjustForDpi || !adjustForDpi(&outer, layout_.Style, FALSE, layout_.ExStyle, static_cast<UINT>(dpi_)))
       AdjustWindowRectEx(&outer, layout_.Style, FALSE, layout_.ExStyle);
@@ -164,7 +90,7 @@ void Form::ChangeDpi(int dpi, const RECT *suggested) {
   if (dpi <= 0)
     return;
   // The font first: controls take the new one before the old one goes.
-  std::unique_ptr<Font> font(new Font(FontFace, ScaleToDpi(FontHeight, dpi), SHIFTJIS_CHARSET));
+  std::unique_ptr<Font> font(new Font(FontFace, ScaleToDpi(FontHeight, dpi), FontCharSet));
   const int oldDpi = dpi_;
   dpi_ = dpi;
   font_.swap(font);
@@ -184,7 +110,7 @@ Form::~Form() {
   deleting_ = true;
   if (handle_)
     DestroyWindow(handle_); // children go with it
-  liveForms.erase(std::remove(liveForms.begin(), liveForms.end(), this), liveForms.end());
+  formclass::Leave(this);
 }
 
 LRESULT CALLBACK Form::WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -193,14 +119,23 @@ LRESULT CALLBACK Form::WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   try {
     if (msg == WM_NCCREATE) {
       Form *form = static_cast<Form *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+      // A window that cannot find its form would ignore every button:
+      // refuse to be created instead.
+      SetLastError(0);
+      if (!SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form)) && GetLastError() != 0)
+        return FALSE;
       form->handle_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     Form *form = reinterpret_cast<Form *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form)
       return DefDlgProcW(hwnd, msg, wParam, lParam);
     return form->Dispatch(msg, wParam, lParam);
   } catch (...) {
+    // However the handler was reached (a click, a key, a notification),
+    // its failure ends the modal showing and is thrown again from
+    // ShowModal, to the caller's guard.
+    if (Form *form = reinterpret_cast<Form *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      form->Fail(std::current_exception());
     return DefDlgProcW(hwnd, msg, wParam, lParam);
   }
 }
@@ -293,23 +228,8 @@ void Form::LayOut() {
   GetClientRect(handle_, &client);
   const int dx = client.right - designedClient_.cx;
   const int dy = client.bottom - designedClient_.cy;
-  for (auto &c : controls_) {
-    Rect r = ScaleRect(c->designed_, dpi_);
-    const unsigned a = c->anchors_;
-    if (a & akRight) {
-      if (a & akLeft)
-        r.Width += dx;
-      else
-        r.Left += dx;
-    }
-    if (a & akBottom) {
-      if (a & akTop)
-        r.Height += dy;
-      else
-        r.Top += dy;
-    }
-    c->Place(r);
-  }
+  for (auto &c : controls_)
+    c->Place(Anchored(ScaleRect(c->Designed(), dpi_), c->Anchors(), dx, dy));
 }
 
 Rect Form::GetBounds() const {
@@ -354,149 +274,27 @@ void Form::Center() {
   SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::Close() {
+void Form::Release() {
+  // Destroyed later, once whatever of the form's own code is on the stack
+  // has returned; at once when the request cannot be posted (the queue is
+  // full), rather than never.
+  if (!PostMessageW(handle_, WM_RELEASE_FORM, 0, 0))
+    delete this;
+}
+
+void Form::Fail(std::exception_ptr failure) noexcept {
+  if (!failure_)
+    failure_ = failure;
   if (modal_)
     modalResult_ = mrCancel;
-  else
-    ShowWindow(handle_, SW_HIDE);
 }
 
-void Form::Release() { PostMessageW(handle_, WM_RELEASE_FORM, 0, 0); }
-
-bool Form::PreTranslate(MSG &msg) {
-  if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
-      (msg.hwnd == handle_ || IsChild(handle_, msg.hwnd))) {
-    // Enter and Esc are ours, and only without Shift, Ctrl or Alt.
-    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
-      return false;
-    if (msg.wParam == VK_ESCAPE) {
-      if (cancelButton_)
-        cancelButton_->Click();
-      return true;
-    }
-    // The focused push button, or else the default button.
-    PushButton *target = defaultButton_;
-    for (auto &c : controls_)
-      if (c->Handle() == GetFocus())
-        if (PushButton *b = dynamic_cast<PushButton *>(c.get()))
-          target = b;
-    if (target)
-      target->Click();
-    return true;
+void Form::ThrowFailure() {
+  if (failure_) {
+    std::exception_ptr failure = failure_;
+    failure_ = nullptr;
+    std::rethrow_exception(failure);
   }
-  // Tab order, arrow keys in radio groups and Alt+letter accelerators.
-  return IsDialogMessageW(handle_, &msg) != FALSE;
-}
-
-namespace {
-
-// The thread's other visible, enabled top-level windows, disabled while a
-// form is shown modally and enabled again however the showing ends.
-class DisabledWindows {
-public:
-  explicit DisabledWindows(HWND except) : except_(except) {
-    EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
-    for (HWND h : windows_)
-      EnableWindow(h, FALSE);
-  }
-  ~DisabledWindows() {
-    for (HWND h : windows_)
-      if (IsWindow(h))
-        EnableWindow(h, TRUE);
-  }
-  DisabledWindows(const DisabledWindows &) = delete;
-  DisabledWindows &operator=(const DisabledWindows &) = delete;
-
-private:
-  static BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
-    DisabledWindows *self = reinterpret_cast<DisabledWindows *>(param);
-    if (hwnd == self->except_ || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
-      return TRUE;
-    try {
-      self->windows_.push_back(hwnd);
-      return TRUE;
-    } catch (...) {
-      return FALSE; // out of memory: disable the ones found so far
-    }
-  }
-  HWND except_;
-  std::vector<HWND> windows_;
-};
-
-} // namespace
-
-// Gives the activation back to the window that had it before the form was
-// shown (the host's), if it still exists: a form without an owner that hides
-// leaves the system to pick any window, maybe another program's.
-class Form::ActivationReturn {
-public:
-  explicit ActivationReturn(HWND form) : form_(form), previous_(GetActiveWindow()) {}
-  ~ActivationReturn() {
-    if (previous_ && previous_ != form_ && IsWindow(previous_) && IsWindowEnabled(previous_))
-      SetForegroundWindow(previous_);
-  }
-  ActivationReturn(const ActivationReturn &) = delete;
-  ActivationReturn &operator=(const ActivationReturn &) = delete;
-
-private:
-  HWND form_;
-  HWND previous_;
-};
-
-// Marks a form as shown modally for as long as it lives; hides it again at
-// the end.
-class Form::Showing {
-public:
-  explicit Showing(Form &form) : form_(form) { form_.modal_ = true; }
-  ~Showing() {
-    form_.modal_ = false;
-    if (form_.handle_)
-      ShowWindow(form_.handle_, SW_HIDE);
-  }
-  Showing(const Showing &) = delete;
-  Showing &operator=(const Showing &) = delete;
-
-private:
-  Form &form_;
-};
-
-int Form::ShowModal() {
-  if (modal_)
-    throw std::logic_error("the form is already shown modally");
-  if (position_ == ScreenCenter)
-    Center();
-  modalResult_ = mrNone;
-  // However the showing ends, an exception from a handler included, the
-  // other windows are enabled again, the window active before is activated
-  // again, and the form is hidden (in that order, so that hiding it leaves
-  // the activation where it is).
-  Showing showing(*this);
-  ActivationReturn back(handle_);
-  DisabledWindows others(handle_);
-  ShowWindow(handle_, SW_SHOWNORMAL);
-  SetForegroundWindow(handle_);
-  // Focus on the first control in tab order.
-  if (HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE))
-    SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
-
-  MSG msg;
-  while (modalResult_ == mrNone) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam)); // leave WM_QUIT to the host's loop
-      modalResult_ = mrCancel;
-      break;
-    }
-    if (got < 0) {
-      modalResult_ = mrCancel;
-      break;
-    }
-    if (!PreTranslate(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return modalResult_;
 }
 
 } // namespace forms

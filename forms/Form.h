@@ -1,13 +1,17 @@
 // The form: a top-level window laid out from a table, shown modally,
-// released after use.
+// released after use. Its window class and the forms' lifetime are in
+// FormClass, its modal loop and dialog keys in ModalLoop.cpp.
 #pragma once
 
 #include "forms/Control.h"
+#include "forms/ControlParent.h"
+#include "forms/FormClass.h"
 #include "forms/Gdi.h"
 #include "forms/Screen.h"
 
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,21 +20,14 @@ namespace forms {
 
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
-// Destroys every form of this thread that still exists (released ones whose
-// request was never delivered included) and unregisters the window class.
-// Allocates nothing and never throws: the library calls it while unloading.
-void Shutdown() noexcept;
-
-// The thread that loaded the library (the host's user-interface thread). A
-// form made on any other thread keeps the library mapped for the rest of the
-// process: whichever thread unloads it cannot destroy that thread's windows.
-void SetLoaderThread(DWORD threadId);
-
-// The number of form objects alive, for leak checks.
-int LiveForms();
-
-class Form {
+class Form : public ControlParent {
 public:
+  // Every form's font at 96 DPI: "ＭＳ Ｐゴシック" (our own Shift-JIS
+  // text), a character height of 12 pixels, the Japanese character set.
+  static const char FontFace[];
+  static const int FontHeight = -12;
+  static const BYTE FontCharSet = SHIFTJIS_CHARSET;
+
   struct Layout {
     const char *Caption;
     Rect Bounds;     // outer position; outer size, or the client size when ClientSized
@@ -46,7 +43,7 @@ public:
   Form(const Form &) = delete;
   Form &operator=(const Form &) = delete;
 
-  HWND Handle() const { return handle_; }
+  HWND Handle() const override { return handle_; }
 
   // The procedure of every form window.
   static LRESULT CALLBACK WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -55,16 +52,18 @@ public:
   int ShowModal();
   bool Modal() const { return modal_; }
   void SetModalResult(int result) { modalResult_ = result; }
-  int ModalResultValue() const { return modalResult_; }
   // Ends the modal showing with mrCancel; the form stays in existence.
   void Close();
   // Asks for the form to be destroyed once the thread's message loop gets
-  // to the request, after the caller has returned. The object is deleted
-  // then; it must not be used after this call.
+  // to the request, after the caller has returned (at once if the request
+  // cannot be posted: not from the form's own handlers). The object is
+  // deleted then; it must not be used after this call.
   void Release();
+  // A handler of this form failed: the modal showing ends and ShowModal
+  // throws `failure` (the first one, if several).
+  void Fail(std::exception_ptr failure) noexcept;
 
   void SetPosition(Position position) { position_ = position; }
-  Position GetPosition() const { return position_; }
 
   // Outer bounds in screen pixels; for a minimised form the rectangle it
   // had when it was last neither minimised nor maximised.
@@ -77,14 +76,16 @@ public:
   // The title bar relative to the outer bounds' top-left corner.
   Rect TitleBar() const;
 
-  int Dpi() const { return dpi_; }
-  int Scale(int designValue) const { return ScaleToDpi(designValue, dpi_); }
+  int Dpi() const override { return dpi_; }
   void SetLeft(int v) { Rect r = GetBounds(); r.Left = v; SetBounds(r); }
   void SetTop(int v) { Rect r = GetBounds(); r.Top = v; SetBounds(r); }
   void SetWidth(int v) { Rect r = GetBounds(); r.Width = v; SetBounds(r); }
   void SetHeight(int v) { Rect r = GetBounds(); r.Height = v; SetBounds(r); }
 
-  HFONT FontHandle() const { return font_->Handle(); }
+  HFONT FontHandle() const override { return font_->Handle(); }
+  int NextControlId() override { return nextId_++; }
+  void SetDefaultButton(PushButton *button) override { defaultButton_ = button; }
+  void SetCancelButton(PushButton *button) override { cancelButton_ = button; }
 
   // Creates a control on this form; the form owns it. Controls are created
   // in tab order.
@@ -100,9 +101,6 @@ protected:
   virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
 private:
-  friend class Control;
-  friend class PushButton;
-  friend void Shutdown() noexcept;
   LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
   // The designed client size at the form's DPI, or (not client-sized) the
   // client the designed outer size gave.
@@ -116,6 +114,7 @@ private:
   void ChangeDpi(int dpi, const RECT *suggested);
   void Center();
   bool PreTranslate(MSG &msg);
+  void ThrowFailure();
 
   class Showing;
   class ActivationReturn;
@@ -132,6 +131,7 @@ private:
   int modalResult_ = mrNone;
   bool deleting_ = false;
   bool constructing_ = true; // a failed creation must not delete the object
+  std::exception_ptr failure_;
   PushButton *defaultButton_ = nullptr;
   PushButton *cancelButton_ = nullptr;
 };

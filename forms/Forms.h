@@ -28,5 +28,6 @@
 #include "forms/Control.h"
 #include "forms/Form.h"
 #include "forms/Gdi.h"
+#include "forms/Released.h"
 #include "forms/Screen.h"
 #include "forms/TreeView.h"

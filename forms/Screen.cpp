@@ -12,8 +12,10 @@ HINSTANCE CodeModule() {
 }
 
 int WindowDpi(HWND hwnd) {
+  // Looked up at each call: a function-local static would be guarded by a
+  // lock that the threads runtime makes, with an allocation, on first use.
   typedef UINT(WINAPI * GetDpiForWindowFn)(HWND);
-  static const GetDpiForWindowFn getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+  const GetDpiForWindowFn getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
       GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow"));
   if (getDpiForWindow && hwnd) {
     if (UINT dpi = getDpiForWindow(hwnd))

@@ -1,6 +1,5 @@
 #include "forms/TreeView.h"
 
-#include "forms/Form.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -8,16 +7,20 @@
 
 namespace forms {
 
-TreeView::TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent)
+TreeView::TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent)
     : Control(owner, WC_TREEVIEWW, "",
               WS_TABSTOP | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                   TVS_SHOWSELALWAYS,
               0, bounds, anchors),
       indent_(indent) {
   SendMessageW(Handle(), TVM_SETINDENT, owner.Scale(indent), 0);
-  SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetLastError(0);
+  if (!SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this)) && GetLastError() != 0)
+    throw std::runtime_error("the tree view keeps no pointer");
   controlProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeView::SubclassProc)));
+  if (!controlProc_)
+    throw std::runtime_error("the tree view cannot be subclassed");
 }
 
 LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

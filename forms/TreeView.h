@@ -35,7 +35,7 @@ public:
   // Negative when a sorts before b; the sort is stable.
   typedef int (*Compare)(const Node *a, const Node *b, void *context);
 
-  TreeView(Form &owner, const Rect &bounds, unsigned anchors, int indent);
+  TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent);
   ~TreeView() override;
 
   // The images follow the form's DPI: the list is resized when it changes.

@@ -7,7 +7,7 @@
 // sign, and transitive over every ordering of three strings. The three
 // strings come from the input, often derived from one another (case changed,
 // cut short, extended) so that long common prefixes are common.
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -11,7 +11,7 @@
 // a suffix of the display name, starting right after a delimiter or at the
 // start, with at most one leading blank removed. folders::MailBoxCaption is
 // checked against its byte counts.
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,10 +2,7 @@
 
 #include <cstdint>
 
-#define LUMIVOX_SLOT_NAME(name, type) #name,
-const char *const TLumivoxAPI::SlotNames[TLumivoxAPI::SlotCount] = {
-    LUMIVOX_API_SLOTS(LUMIVOX_SLOT_NAME)};
-#undef LUMIVOX_SLOT_NAME
+static_assert(TLumivoxAPI::SlotCount == 54, "the host exports 54 functions");
 
 #define LUMIVOX_CLEAR_SLOT(name, type) name = nullptr;
 TLumivoxAPI::TLumivoxAPI() {

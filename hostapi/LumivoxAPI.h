@@ -94,8 +94,10 @@ public:
 
   HMODULE ModuleHandle;
 
-  static const int SlotCount = 54;
-  static const char *const SlotNames[SlotCount];
+  // The number of slots, counted from the list.
+#define LUMIVOX_COUNT_SLOT(name, type) +1
+  static const int SlotCount = 0 LUMIVOX_API_SLOTS(LUMIVOX_COUNT_SLOT);
+#undef LUMIVOX_COUNT_SLOT
   // The address in slot i (0-based), for checks that walk the whole table.
   FARPROC Slot(int index) const;
 };

@@ -1,6 +1,6 @@
 #include "plugin/FolderTree.h"
 
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 #include "plugin/Parcelon.h"
 #include "text/Text.h"
 
@@ -71,9 +71,7 @@ folders::LeadByteTable LeadBytes() {
     CPINFO info = {};
     if (GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1) {
       doubleByte = true;
-      for (int r = 0; r + 1 < MAX_LEADBYTES && (info.LeadByte[r] || info.LeadByte[r + 1]); r += 2)
-        for (int b = info.LeadByte[r]; b <= info.LeadByte[r + 1]; ++b)
-          table[b] = true;
+      folders::LeadBytesFromRanges(info.LeadByte, MAX_LEADBYTES, table);
     }
     ready = true;
   }
@@ -83,7 +81,8 @@ folders::LeadByteTable LeadBytes() {
 // The host's display name for a folder; the identifier is the path relative
 // to the data folder.
 std::string DisplayNameOf(const std::string &path) {
-  std::string folderID = path.size() >= DataFolder.size() ? path.substr(DataFolder.size()) : std::string();
+  // The scan builds every path from the data folder: it always has one.
+  const std::string folderID = folders::FolderID(path, DataFolder).value_or(std::string());
   const char *name = HostAPI->LVA_GetFolderDisplayName(folderID.c_str());
   return name ? std::string(name) : std::string();
 }

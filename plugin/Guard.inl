@@ -4,10 +4,9 @@
 #include <exception>
 #include <new>
 
-template <class F> bool Guarded(F &&body) noexcept {
+template <class F> void Guarded(F &&body) noexcept {
   try {
     body();
-    return true;
   } catch (const settings::SettingsWriteError &e) {
     ShowPlugInError(e.ShownPath().c_str(), settings::SettingsWriteError::Suffix); // "<path> に書き込めません"
   } catch (const std::bad_alloc &) {
@@ -17,5 +16,4 @@ template <class F> bool Guarded(F &&body) noexcept {
     // than an internal message.
     ShowPlugInError(nullptr, "予期しないエラーが発生しました");
   }
-  return false;
 }

@@ -15,12 +15,13 @@ int __stdcall LVC_OnMenuInit(int /*hostWindow*/, int menu, int menuType) {
   Guarded([&] {
     // Read afresh at every call, so that a change in the setup dialog shows
     // the next time the host builds the menu.
+    using namespace settings::schema;
     const settings::SettingsFile ini = OpenSettings();
     const bool mailList = menuType == MenuTypeMList;
-    if (!ini.ReadBool("Menu", mailList ? "MList" : "MView", mailList))
+    if (!ini.Read(mailList ? MenuMList : MenuMView))
       return;
     const int id = HostAPI->LVA_RegisterCommand(CommandComment, menuType, &MoveCopyCommand);
-    const int top = ini.ReadInteger("Menu", mailList ? "MListTop" : "MViewTop", 0);
+    const int top = ini.Read(mailList ? MenuMListTop : MenuMViewTop);
     HMENU target = reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<unsigned>(menu)));
     // The item's text through the wide functions, so that it reads right
     // whatever the system's code page; the host still gets our bytes above.

@@ -123,15 +123,14 @@ int __stdcall LVC_OnDragDrop(int, int, int, int) { return 0; }
 int __stdcall LVC_OnPlugInInfo(int info) {
   // Each text with its terminator; the bytes behind it stay as the host
   // left them.
-  static const char *const texts[4] = {"Lumivox! Parcelon plug-in", "Halverin", PARCELON_RELEASE,
-                                       "メールの移動／コピー."};
-  char *field = reinterpret_cast<char *>(static_cast<uintptr_t>(static_cast<unsigned>(info)));
-  if (!field)
+  TPlugInInfo *block = reinterpret_cast<TPlugInInfo *>(static_cast<uintptr_t>(static_cast<unsigned>(info)));
+  if (!block)
     return 0;
-  for (const char *text : texts) {
-    memcpy(field, text, strlen(text) + 1);
-    field += 80;
-  }
+  auto put = [](char (&field)[80], const char *text) { memcpy(field, text, strlen(text) + 1); };
+  put(block->Name, "Lumivox! Parcelon plug-in");
+  put(block->Vendor, "Halverin");
+  put(block->Version, PARCELON_RELEASE);
+  put(block->Description, "メールの移動／コピー.");
   return 0;
 }
 

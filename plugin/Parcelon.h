@@ -71,13 +71,15 @@ int __stdcall LVC_OnPlugInInfo(int info);
 int __stdcall LVC_OnDragDrop(int a, int b, int c, int d);
 }
 
-// The host's plug-in information block: four 80-byte text fields.
+// The host's plug-in information block: four 80-byte text fields, laid out
+// back to back.
 struct TPlugInInfo {
   char Name[80];
   char Vendor[80];
   char Version[80];
   char Description[80];
 };
+static_assert(sizeof(TPlugInInfo) == 320, "the host passes 320 bytes");
 
 // --- Context menus and the command ------------------------------------------
 
@@ -93,8 +95,8 @@ void __stdcall MoveCopyCommand(int hostWindow, int param);
 
 // Runs `body` and turns whatever it throws into what the user must see (a
 // refused settings write as its message), so that no exception reaches the
-// host. Returns false when something was thrown.
-template <class F> bool Guarded(F &&body) noexcept;
+// host.
+template <class F> void Guarded(F &&body) noexcept;
 // Shows an error message: `shownPrefix` (may be null) followed by our own
 // Shift-JIS text `ownText`. Allocates nothing.
 void ShowPlugInError(const wchar_t *shownPrefix, const char *ownText) noexcept;

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs each for a bounded time.
 #   bash scripts/fuzz.sh [seconds-per-target] [target...]
 # Default: 60 s per target, all targets. The targets test the pure rules
-# (settings/IntegerRule.cpp, plugin/FolderRules.cpp), which need no Windows.
+# (settings/IntegerRule.cpp, folders/FolderRules.cpp), which need no Windows.
 # Work files go to $PARCELON_BUILD_DIR/fuzz (default build/fuzz): the
 # binaries, a corpus per target that grows from run to run (seeded from
 # fuzz/seeds), and any finding as findings/<target>-crash-... .
@@ -22,8 +22,8 @@ targets=("$@")
 
 declare -A sources=(
   [IntegerRuleFuzz]=settings/IntegerRule.cpp
-  [FolderCaptionFuzz]=plugin/FolderRules.cpp
-  [ComparePathsFuzz]=plugin/FolderRules.cpp
+  [FolderCaptionFuzz]=folders/FolderRules.cpp
+  [ComparePathsFuzz]=folders/FolderRules.cpp
 )
 
 if ! command -v clang++ >/dev/null; then

@@ -6,6 +6,8 @@
 // disk, and every read sees the file as it is at that moment.
 #pragma once
 
+#include "settings/Schema.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,17 @@ public:
   void WriteString(const std::string &section, const std::string &key, const std::string &value) const;
   void WriteInteger(const std::string &section, const std::string &key, int32_t value) const;
   void WriteBool(const std::string &section, const std::string &key, bool value) const;
+
+  // The values of the schema, each with its own default.
+  int32_t Read(const IntegerValue &v) const { return ReadInteger(v.Section, v.Key, v.Default); }
+  bool Read(const BooleanValue &v) const { return ReadBool(v.Section, v.Key, v.Default); }
+  std::string Read(const TextValue &v) const { return ReadString(v.Section, v.Key, v.Default); }
+  int32_t Read(const IntegerOrCurrent &v, int32_t current) const { return ReadInteger(v.Section, v.Key, current); }
+  // Read again once the default has been acted on: what is at hand now.
+  int32_t Read(const IntegerValue &v, int32_t current) const { return ReadInteger(v.Section, v.Key, current); }
+  void Write(const IntegerValue &v, int32_t value) const { WriteInteger(v.Section, v.Key, value); }
+  void Write(const IntegerOrCurrent &v, int32_t value) const { WriteInteger(v.Section, v.Key, value); }
+  void Write(const BooleanValue &v, bool value) const { WriteBool(v.Section, v.Key, value); }
 
 private:
   std::string path_;

@@ -1,6 +1,7 @@
 #include "text/Text.h"
 
 #include <cwchar>
+#include <stdexcept>
 
 namespace text {
 
@@ -9,12 +10,16 @@ namespace {
 std::wstring Widen(UINT codePage, std::string_view bytes) {
   if (bytes.empty())
     return std::wstring();
+  // Every byte sequence converts (an invalid one to a replacement
+  // character), so a failure is the system's: not a text to show or a
+  // path to search with.
   const int size = static_cast<int>(bytes.size());
   const int n = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
   if (n <= 0)
-    return std::wstring();
+    throw std::runtime_error("MultiByteToWideChar failed");
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), size, &wide[0], n);
+  if (MultiByteToWideChar(codePage, 0, bytes.data(), size, &wide[0], n) != n)
+    throw std::runtime_error("MultiByteToWideChar failed");
   return wide;
 }
 
@@ -51,13 +56,20 @@ bool ToAnsiExactly(std::wstring_view wide, std::string &ansi) {
   int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, small, sizeof small, nullptr, usedDefaultOut);
   if (n <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, usedDefaultOut);
-    if (n <= 0)
-      return false;
-    large.assign(static_cast<size_t>(n), '\0');
-    bytes = &large[0];
-    n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, bytes, n, nullptr, usedDefaultOut);
+    if (n > 0) {
+      large.assign(static_cast<size_t>(n), '\0');
+      bytes = &large[0];
+      n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, bytes, n, nullptr, usedDefaultOut);
+    }
   }
-  if (n <= 0 || usedDefault)
+  if (n <= 0) {
+    // Only UTF-8 refuses a character (an unpaired surrogate); anything else
+    // is a failure of the system's, not an answer about the name.
+    if (GetLastError() == ERROR_NO_UNICODE_TRANSLATION)
+      return false;
+    throw std::runtime_error("WideCharToMultiByte failed");
+  }
+  if (usedDefault)
     return false;
   // Some code pages map several characters to one byte sequence without
   // calling it a default: only the way back proves it is the same name.

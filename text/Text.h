@@ -17,16 +17,17 @@ namespace text {
 // The code page of the library's own texts.
 const UINT OwnCodePage = 932;
 
-// Our own Shift-JIS text as UTF-16.
+// Our own Shift-JIS text as UTF-16. Throws std::runtime_error when the
+// system cannot convert it.
 std::wstring FromOwn(std::string_view shiftJis);
-// Host text (the system's ANSI code page) as UTF-16.
+// Host text (the system's ANSI code page) as UTF-16; throws alike.
 std::wstring FromAnsi(std::string_view ansi);
 
 // `wide` in the system's ANSI code page when it converts exactly, with no
 // best-fit substitution and no default character: converted back it gives
 // `wide` again. False (and `ansi` empty) otherwise: the name or path cannot
 // be held in this code page, and any lossy form of it would name another
-// file or none.
+// file or none. Throws std::runtime_error when the system fails to convert.
 bool ToAnsiExactly(std::wstring_view wide, std::string &ansi);
 
 // Into a fixed buffer, allocating nothing (for error paths): our own text,

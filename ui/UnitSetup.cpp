@@ -13,21 +13,6 @@ const forms::Form::Layout SetupLayout = {
 const char TopItem[] = "先頭に追加";
 const char EndItem[] = "末尾に追加";
 
-// Released (destroyed once the posted request arrives) on every path.
-class SetupRun {
-public:
-  SetupRun() : dialog_(new TSetupDlg) { SetupDlg = dialog_; }
-  ~SetupRun() {
-    dialog_->Release();
-    SetupDlg = nullptr;
-  }
-  SetupRun(const SetupRun &) = delete;
-  SetupRun &operator=(const SetupRun &) = delete;
-
-private:
-  TSetupDlg *dialog_;
-};
-
 } // namespace
 
 TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
@@ -46,19 +31,20 @@ TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
 }
 
 void RunSetupDialog(const settings::SettingsFile &ini) {
-  SetupRun run;
-  TSetupDlg &dlg = *SetupDlg;
-  dlg.CheckBoxFolder->SetChecked(ini.ReadBool("Current", "Mode", false));
-  dlg.CheckBoxMList->SetChecked(ini.ReadBool("Menu", "MList", true));
-  dlg.RadioGroupMList->SetItemIndex(ini.ReadInteger("Menu", "MListTop", 0));
-  dlg.CheckBoxMView->SetChecked(ini.ReadBool("Menu", "MView", false));
-  dlg.RadioGroupMView->SetItemIndex(ini.ReadInteger("Menu", "MViewTop", 0));
+  forms::ReleasedForm<TSetupDlg> run(SetupDlg, forms::ReleasedForm<TSetupDlg>::ForgetName);
+  TSetupDlg &dlg = *run;
+  using namespace settings::schema;
+  dlg.CheckBoxFolder->SetChecked(ini.Read(CurrentMode));
+  dlg.CheckBoxMList->SetChecked(ini.Read(MenuMList));
+  dlg.RadioGroupMList->SetItemIndex(ini.Read(MenuMListTop));
+  dlg.CheckBoxMView->SetChecked(ini.Read(MenuMView));
+  dlg.RadioGroupMView->SetItemIndex(ini.Read(MenuMViewTop));
 
   if (dlg.ShowModal() != forms::mrOk)
     return;
-  ini.WriteBool("Current", "Mode", dlg.CheckBoxFolder->Checked());
-  ini.WriteBool("Menu", "MList", dlg.CheckBoxMList->Checked());
-  ini.WriteInteger("Menu", "MListTop", dlg.RadioGroupMList->ItemIndex());
-  ini.WriteBool("Menu", "MView", dlg.CheckBoxMView->Checked());
-  ini.WriteInteger("Menu", "MViewTop", dlg.RadioGroupMView->ItemIndex());
+  ini.Write(CurrentMode, dlg.CheckBoxFolder->Checked());
+  ini.Write(MenuMList, dlg.CheckBoxMList->Checked());
+  ini.Write(MenuMListTop, dlg.RadioGroupMList->ItemIndex());
+  ini.Write(MenuMView, dlg.CheckBoxMView->Checked());
+  ini.Write(MenuMViewTop, dlg.RadioGroupMView->ItemIndex());
 }

@@ -1,14 +1,12 @@
 #include "ui/UnitTree.h"
 
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 
 int TFolderData::Alive = 0;
 
 TFormSelect *FormSelect = nullptr;
 int SelectMode = 0;
 std::string SelectedFolder;
-
-namespace {
 
 // Laid out by its client area: the designed outer size, 393 x 301, is this
 // client with the classic frame (4-pixel borders, a 19-pixel caption); a
@@ -22,16 +20,19 @@ const forms::Form::Layout SelectLayout = {
     350,
     150,
 };
-
-} // namespace
+const forms::Rect TreeView1Bounds = {8, 8, 369, 224};
+const forms::Rect ButtonMoveBounds = {8, 240, 97, 30};
+const forms::Rect ButtonCopyBounds = {120, 240, 97, 30};
+const forms::Rect ButtonCancelBounds = {280, 240, 97, 30};
+const int TreeView1Indent = 19;
 
 TFormSelect::TFormSelect() : forms::Form(SelectLayout) {
   using namespace forms;
   // In tab order: tree, Move, Copy, Cancel.
-  TreeView1 = Add<TreeView>(Rect{8, 8, 369, 224}, akLeft | akTop | akRight | akBottom, 19);
-  ButtonMove = Add<PushButton>(Rect{8, 240, 97, 30}, "移動(&M)", akLeft | akBottom, PushButton::Default);
-  ButtonCopy = Add<PushButton>(Rect{120, 240, 97, 30}, "コピー(&C)", akLeft | akBottom, PushButton::Normal);
-  ButtonCancel = Add<PushButton>(Rect{280, 240, 97, 30}, "キャンセル", akRight | akBottom, PushButton::Cancel);
+  TreeView1 = Add<TreeView>(TreeView1Bounds, akLeft | akTop | akRight | akBottom, TreeView1Indent);
+  ButtonMove = Add<PushButton>(ButtonMoveBounds, "移動(&M)", akLeft | akBottom, PushButton::Default);
+  ButtonCopy = Add<PushButton>(ButtonCopyBounds, "コピー(&C)", akLeft | akBottom, PushButton::Normal);
+  ButtonCancel = Add<PushButton>(ButtonCancelBounds, "キャンセル", akRight | akBottom, PushButton::Cancel);
   ImageList1.reset(new ImageList({FolderIcons, FolderIcons + 8}));
 
   TreeView1->SetImages(*ImageList1);

@@ -48,6 +48,12 @@ private:
   void Choose(int mode);
 };
 
+// The dialog's layout at 96 DPI: the form, and its controls' designed
+// rectangles in its client area.
+extern const forms::Form::Layout SelectLayout;
+extern const forms::Rect TreeView1Bounds, ButtonMoveBounds, ButtonCopyBounds, ButtonCancelBounds;
+extern const int TreeView1Indent;
+
 // The dialog of the current run of the command. It names a released dialog
 // between runs; nothing reaches the dialog through it then.
 extern TFormSelect *FormSelect;

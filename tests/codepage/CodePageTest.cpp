@@ -131,10 +131,10 @@ void SavePicture(const std::string &name) {
   }
 }
 
-class CodePageTest : public CommandTest {
+class CodePageTest : public CommandFixture {
 protected:
   void SetUp() override {
-    CommandTest::SetUp();
+    CommandFixture::SetUp();
     if (const char *acp = getenv("PARCELON_EXPECT_ACP")) {
       ASSERT_EQ(static_cast<UINT>(atoi(acp)), GetACP()) << "the prefix did not give the code page it was made for";
     }

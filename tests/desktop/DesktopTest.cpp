@@ -147,7 +147,7 @@ void ExpectDesignedSelect(const SelectLayoutSeen &s, int dpi) {
   EXPECT_TRUE(s.AllInside);
 }
 
-class DesktopTest : public CommandTest {};
+class DesktopTest : public CommandFixture {};
 
 } // namespace
 

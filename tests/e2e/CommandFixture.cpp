@@ -4,7 +4,7 @@
 
 using namespace testing_support;
 
-void CommandTest::SetUp() {
+void CommandFixture::SetUp() {
   for (const char *dir : {"box1.mb\\sub\\deep", "box1.mb\\!!!!Inbox", "box2.mb\\other"})
     MakeDirs(data / dir);
   fakehost::Host().DataFolder = data.Path();
@@ -22,17 +22,17 @@ void CommandTest::SetUp() {
   };
 }
 
-std::string CommandTest::Ini(const char *section, const std::string &key) const {
+std::string CommandFixture::Ini(const char *section, const std::string &key) const {
   char value[4096];
   GetPrivateProfileStringA(section, key.c_str(), "<none>", value, sizeof value, plugin.IniPath().c_str());
   return value;
 }
 
-void CommandTest::SetIni(const char *section, const std::string &key, const std::string &value) const {
+void CommandFixture::SetIni(const char *section, const std::string &key, const std::string &value) const {
   WritePrivateProfileStringA(section, key.c_str(), value.c_str(), plugin.IniPath().c_str());
 }
 
-void CommandTest::RunCommand(std::function<void(HWND)> inDialog, int timeoutMs) {
+void CommandFixture::RunCommand(std::function<void(HWND)> inDialog, int timeoutMs) {
   ModalScript script(timeoutMs);
   bool shown = false;
   script.OnWindow(driver::SelectCaption, [&](HWND dialog) {

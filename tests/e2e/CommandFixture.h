@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class CommandTest : public ::testing::Test {
+class CommandFixture : public ::testing::Test {
 protected:
   // Data folder:  box1.mb\ (sub\ (deep\), !!!!Inbox\)   box2.mb\ (other\)
   void SetUp() override;

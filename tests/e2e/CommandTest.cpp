@@ -8,6 +8,9 @@ using driver::Button;
 using driver::Click;
 using driver::Tree;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class CommandTest : public CommandFixture {};
+
 namespace {
 
 struct Bounds {

@@ -24,20 +24,11 @@ HWND Button(HWND dialog, const char *caption);
 HWND Tree(HWND dialog);
 void Click(HWND button); // BM_CLICK, sent
 
-struct TreeItem {
-  HTREEITEM Item;
-  int Depth;
-  std::string Caption;
-  int Image;
-  int SelectedImage;
-};
-// The first child of an item; a collapsed item whose children the control
-// does not hold yet is expanded (so that they are put in) and collapsed again.
-HTREEITEM FirstChild(HWND tree, HTREEITEM item);
-// Every item in flat order (pre-order, collapsed ones included).
-std::vector<TreeItem> Items(HWND tree);
-// The item whose captions from the top level down are `path` ("a/b/c").
-HTREEITEM FindItem(HWND tree, const std::string &path);
+// Tree items as a user sees them (drive/Drive.h).
+using drive::FindItem;
+using drive::FirstChild;
+using drive::TreeItem;
+inline std::vector<TreeItem> Items(HWND tree) { return drive::TreeItems(tree); }
 void Select(HWND tree, HTREEITEM item);
 // The caption path of the selected item, or "" when none is selected.
 std::string SelectedPath(HWND tree);
@@ -56,7 +47,7 @@ void PostAltChar(HWND dialog, char letter);
 void AddTabPresses(testing_support::ModalScript &script, int presses, std::vector<HWND> &focus);
 
 // The first message box of this thread ("#32770" with a static text), its text.
-HWND FindMessageBox();
-std::string MessageBoxText(HWND box);
+using drive::FindMessageBox;
+using drive::MessageBoxText;
 
 } // namespace driver

@@ -5,11 +5,14 @@
 
 using namespace testing_support;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class HostInputTest : public CommandFixture {};
+
 namespace {
 void Cancel(HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }
 } // namespace
 
-TEST_F(CommandTest, NullAndEmptyHostTextsAreUsedAsEmpty) {
+TEST_F(HostInputTest, NullAndEmptyHostTextsAreUsedAsEmpty) {
   struct Case {
     const char *name;
     std::function<void()> arrange;
@@ -42,7 +45,7 @@ TEST_F(CommandTest, NullAndEmptyHostTextsAreUsedAsEmpty) {
   EXPECT_EQ("", Ini("Current", ""));
 }
 
-TEST_F(CommandTest, DisplayNamesOfZeroAndOneHundredThousandBytes) {
+TEST_F(HostInputTest, DisplayNamesOfZeroAndOneHundredThousandBytes) {
   static const std::string huge = std::string(100000, 'x') + "/tail";
   fakehost::Host().DisplayName = [](const std::string &id) -> const char * {
     return id.find("sub") != std::string::npos ? huge.c_str() : "";
@@ -60,7 +63,7 @@ TEST_F(CommandTest, DisplayNamesOfZeroAndOneHundredThousandBytes) {
   EXPECT_EQ("box1.mb\\sub\\", Moves()[0].Text);
 }
 
-TEST_F(CommandTest, ADataFolderWithoutItsFinalBackslashDoesNoHarm) {
+TEST_F(HostInputTest, ADataFolderWithoutItsFinalBackslashDoesNoHarm) {
   std::string folder = Data();
   folder.pop_back();
   fakehost::Host().DataFolder = folder;
@@ -68,7 +71,7 @@ TEST_F(CommandTest, ADataFolderWithoutItsFinalBackslashDoesNoHarm) {
   EXPECT_NE("<none>", Ini("Window", "Top"));
 }
 
-TEST_F(CommandTest, MailboxStringsTheFileCannotCarryDoNotDisturbOtherKeys) {
+TEST_F(HostInputTest, MailboxStringsTheFileCannotCarryDoNotDisturbOtherKeys) {
   const std::string x = Data() + "box1.mb\\sub\\";
   const std::string y = Data() + "box2.mb\\other\\";
   const char *mailboxes[] = {"", "a=b", "a\tb\t", "a\r\nFolder=evil", "[Window]", "a]", ";a", " a ", "a\n", "50%", "%3D"};

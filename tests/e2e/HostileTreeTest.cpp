@@ -5,6 +5,9 @@
 
 using namespace testing_support;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class HostileTreeTest : public CommandFixture {};
+
 namespace {
 
 void Cancel(HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }
@@ -28,7 +31,7 @@ bool Has(const std::vector<std::string> &v, const std::string &s) { return std::
 
 } // namespace
 
-TEST_F(CommandTest, AMissingOrEmptyDataFolderGivesAnEmptyTree) {
+TEST_F(HostileTreeTest, AMissingOrEmptyDataFolderGivesAnEmptyTree) {
   TempDir empty("empty");
   for (std::string folder : {Data() + "no such folder\\", empty.Path()}) {
     SCOPED_TRACE(folder);
@@ -44,7 +47,7 @@ TEST_F(CommandTest, AMissingOrEmptyDataFolderGivesAnEmptyTree) {
   }
 }
 
-TEST_F(CommandTest, FoldersRemovedOrAddedBetweenRunsShowInTheirNewState) {
+TEST_F(HostileTreeTest, FoldersRemovedOrAddedBetweenRunsShowInTheirNewState) {
   std::vector<std::string> first, second;
   RunCommand([&](HWND d) {
     first = Paths(driver::Tree(d));
@@ -62,7 +65,7 @@ TEST_F(CommandTest, FoldersRemovedOrAddedBetweenRunsShowInTheirNewState) {
   EXPECT_TRUE(Has(second, "box2/new/inner"));
 }
 
-TEST_F(CommandTest, FoldersRemovedAndAddedDuringTheScanDoNoHarm) {
+TEST_F(HostileTreeTest, FoldersRemovedAndAddedDuringTheScanDoNoHarm) {
   // The host is asked for display names while the scan runs: change the
   // disk from there, in the middle of the walk.
   MakeDirs(Data() + "box1.mb\\sub\\a\\b\\c");
@@ -91,7 +94,7 @@ TEST_F(CommandTest, FoldersRemovedAndAddedDuringTheScanDoNoHarm) {
   EXPECT_EQ("box1.mb\\sub\\", Moves()[0].Text);
 }
 
-TEST_F(CommandTest, FiveThousandSiblingsAreAllListedInOrder) {
+TEST_F(HostileTreeTest, FiveThousandSiblingsAreAllListedInOrder) {
   char name[64];
   for (int i = 0; i < 5000; ++i) {
     std::snprintf(name, sizeof name, "box2.mb\\f%05d", (i * 7919) % 5000); // created out of order

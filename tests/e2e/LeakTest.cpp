@@ -6,6 +6,9 @@
 
 using namespace testing_support;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class LeakTest : public CommandFixture {};
+
 namespace {
 
 void Report(const char *what, const ResourceCounts &before, const ResourceCounts &after) {
@@ -16,7 +19,7 @@ void Report(const char *what, const ResourceCounts &before, const ResourceCounts
 
 } // namespace
 
-TEST_F(CommandTest, TwoHundredRunsOfEachDialogLeaveTheObjectCountsFlat) {
+TEST_F(LeakTest, TwoHundredRunsOfEachDialogLeaveTheObjectCountsFlat) {
   const int runs = 200;
   auto command = [this] {
     RunCommand([](HWND d) {

@@ -4,6 +4,9 @@
 
 using namespace testing_support;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class RefusedWriteTest : public CommandFixture {};
+
 namespace {
 
 // The file held open without sharing, as another program might.
@@ -42,7 +45,7 @@ ModalScript::Step DismissMessageBox(std::string &text) {
 
 } // namespace
 
-TEST_F(CommandTest, ARefusedWriteIsShownAndNothingIsMoved) {
+TEST_F(RefusedWriteTest, ARefusedWriteIsShownAndNothingIsMoved) {
   LockedFile lock(plugin.IniPath());
   ASSERT_TRUE(lock.Locked());
   std::string message;
@@ -73,7 +76,7 @@ TEST_F(CommandTest, ARefusedWriteIsShownAndNothingIsMoved) {
   EXPECT_EQ(Data() + "box1.mb\\sub\\", Ini("Current", "box1"));
 }
 
-TEST_F(CommandTest, ASetupThatCannotSaveShowsTheMessageAndReturnsOne) {
+TEST_F(RefusedWriteTest, ASetupThatCannotSaveShowsTheMessageAndReturnsOne) {
   LockedFile lock(plugin.IniPath());
   ASSERT_TRUE(lock.Locked());
   std::string message;
@@ -96,7 +99,7 @@ TEST_F(CommandTest, ASetupThatCannotSaveShowsTheMessageAndReturnsOne) {
   EXPECT_EQ("0", Ini("Menu", "MViewTop"));
 }
 
-TEST_F(CommandTest, ASettingsPathThatIsAFolderIsReportedToo) {
+TEST_F(RefusedWriteTest, ASettingsPathThatIsAFolderIsReportedToo) {
   ASSERT_TRUE(CreateDirectoryA(plugin.IniPath().c_str(), nullptr));
   std::string message;
   ModalScript script;

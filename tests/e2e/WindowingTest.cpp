@@ -13,6 +13,9 @@ using namespace testing_support;
 using driver::Button;
 using driver::Click;
 
+// The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
+class WindowingTest : public CommandFixture {};
+
 namespace {
 
 RECT WorkArea() {
@@ -44,7 +47,7 @@ HWND HostWindow(const char *title, int x) {
 
 } // namespace
 
-TEST_F(CommandTest, ASavedPositionOnNoMonitorIsBroughtIntoTheWorkArea) {
+TEST_F(WindowingTest, ASavedPositionOnNoMonitorIsBroughtIntoTheWorkArea) {
   const RECT work = WorkArea();
   struct Case {
     const char *name;
@@ -83,7 +86,7 @@ TEST_F(CommandTest, ASavedPositionOnNoMonitorIsBroughtIntoTheWorkArea) {
   }
 }
 
-TEST_F(CommandTest, ClosingADialogActivatesTheHostWindowThatWasActive) {
+TEST_F(WindowingTest, ClosingADialogActivatesTheHostWindowThatWasActive) {
   HWND host = HostWindow("host main", 0), other = HostWindow("host other", 300);
   ASSERT_TRUE(host && other);
   SetForegroundWindow(host);
@@ -112,7 +115,7 @@ TEST_F(CommandTest, ClosingADialogActivatesTheHostWindowThatWasActive) {
   DestroyWindow(host);
 }
 
-TEST_F(CommandTest, AMinimisedCloseSavesScreenCoordinatesWhenTheWorkAreaIsOffset) {
+TEST_F(WindowingTest, AMinimisedCloseSavesScreenCoordinatesWhenTheWorkAreaIsOffset) {
   // A taskbar at the top and at the left: the work area starts at 60,40.
   RECT area = WorkArea();
   area.left += 60;
@@ -159,7 +162,7 @@ std::string WindowClass(HWND hwnd) {
 
 } // namespace
 
-TEST_F(CommandTest, TheCommonControlsAreAskedForTheTreeViewOnlyAndARefusalIsShown) {
+TEST_F(WindowingTest, TheCommonControlsAreAskedForTheTreeViewOnlyAndARefusalIsShown) {
   {
     ImportPatch patch("COMCTL32.DLL", "InitCommonControlsEx", reinterpret_cast<void *>(&RecordInit), plugin.Module());
     ASSERT_TRUE(patch.Installed());

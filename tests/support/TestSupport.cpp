@@ -187,38 +187,6 @@ void ModalScript::Run() {
 
 // --- Windows -------------------------------------------------------------------------
 
-namespace {
-struct Collect {
-  bool visibleOnly;
-  std::vector<HWND> found;
-};
-BOOL CALLBACK CollectProc(HWND hwnd, LPARAM p) {
-  Collect *c = reinterpret_cast<Collect *>(p);
-  if (!c->visibleOnly || IsWindowVisible(hwnd))
-    c->found.push_back(hwnd);
-  return TRUE;
-}
-} // namespace
-
-std::vector<HWND> ThreadWindows(bool visibleOnly) {
-  Collect c = {visibleOnly, {}};
-  EnumThreadWindows(GetCurrentThreadId(), &CollectProc, reinterpret_cast<LPARAM>(&c));
-  return c.found;
-}
-
-std::string WindowText(HWND hwnd) {
-  char text[4096] = "";
-  GetWindowTextA(hwnd, text, sizeof text);
-  return text;
-}
-
-HWND FindThreadWindow(const std::string &caption) {
-  for (HWND h : ThreadWindows())
-    if (WindowText(h) == caption)
-      return h;
-  return nullptr;
-}
-
 HWND FindChild(HWND parent, const char *className, const char *caption) {
   return FindWindowExA(parent, nullptr, className, caption);
 }
@@ -280,41 +248,6 @@ ResourceCounts CountResources() {
     HeapUnlock(heaps[k]);
   }
   return c;
-}
-
-bool SaveScreenshot(const std::string &bmpPath) {
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void *bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  const int stride = ((w * 3) + 3) & ~3;
-  BITMAPFILEHEADER fh = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-  fh.bfSize = fh.bfOffBits + stride * h;
-  std::string data(reinterpret_cast<char *>(&fh), sizeof fh);
-  data.append(reinterpret_cast<char *>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  data.append(static_cast<char *>(bits), stride * h);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  try {
-    WriteFile(bmpPath, data);
-  } catch (...) {
-    return false;
-  }
-  return true;
 }
 
 } // namespace testing_support

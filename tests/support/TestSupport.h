@@ -2,6 +2,8 @@
 // script that drives a modal dialog from inside its own message loop.
 #pragma once
 
+#include "drive/Drive.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -72,13 +74,12 @@ private:
   std::chrono::steady_clock::time_point started_;
 };
 
-// A visible top-level window of this thread with the caption, or null.
-HWND FindThreadWindow(const std::string &caption);
+// Windows as a user meets them (drive/Drive.h).
+using drive::FindThreadWindow;
+using drive::ThreadWindows;
+using drive::WindowText;
 // The child with this window class and caption (either may be null).
 HWND FindChild(HWND parent, const char *className, const char *caption);
-std::string WindowText(HWND hwnd);
-// The visible, enabled top-level windows of this thread.
-std::vector<HWND> ThreadWindows(bool visibleOnly = true);
 
 // Pumps this thread's messages until none are left (released forms are
 // destroyed by posted requests).
@@ -96,6 +97,6 @@ struct ResourceCounts {
 ResourceCounts CountResources();
 
 // Screenshot of the whole screen into a 24-bit .bmp file.
-bool SaveScreenshot(const std::string &bmpPath);
+using drive::SaveScreenshot;
 
 } // namespace testing_support

@@ -1,6 +1,7 @@
-// The folder tree's pure rules: the order of paths, the captions of
-// mailboxes and folders, the icons and the excluded names.
-#include "plugin/FolderRules.h"
+// The folder tree's pure rules: folder identifiers, lead bytes, the order of
+// paths, the captions of mailboxes and folders, the icons and the excluded
+// names.
+#include "folders/FolderRules.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,48 @@ TEST(FolderRules, ExcludedNamesAreExactAndCaseSensitive) {
     EXPECT_TRUE(folders::IsExcludedFolderName(name)) << name;
   for (const char *name : {"#tml", "#TML", "#attach", "#Tml ", "#Attach2", "...", ".x", "", "Tml"})
     EXPECT_FALSE(folders::IsExcludedFolderName(name)) << name;
+}
+
+TEST(FolderRules, AFolderIdentifierIsThePathAfterTheDataFolderAndOnlyUnderIt) {
+  const std::string data = "C:\\Mail\\";
+  struct Case {
+    const char *path;
+    bool has;
+    const char *id;
+  } cases[] = {
+      {"C:\\Mail\\box.mb\\", true, "box.mb\\"},
+      {"C:\\Mail\\box.mb\\sub\\deep\\", true, "box.mb\\sub\\deep\\"},
+      {"C:\\Mail\\", true, ""},                       // the data folder itself
+      {"C:\\Mail", false, ""},                          // shorter than it
+      {"C:\\Other\\box.mb\\", false, ""},           // as long, another folder
+      {"C:\\Mailbox\\box.mb\\", false, ""},         // begins alike, then differs
+      {"c:\\mail\\box.mb\\", false, ""},            // byte for byte: the scan builds on it
+      {"", false, ""},
+  };
+  for (const Case &c : cases) {
+    const std::optional<std::string> id = folders::FolderID(c.path, data);
+    EXPECT_EQ(c.has, id.has_value()) << c.path;
+    if (id) {
+      EXPECT_EQ(c.id, *id) << c.path;
+    }
+  }
+  EXPECT_EQ("box.mb\\", folders::FolderID("box.mb\\", "").value()) << "an empty data folder";
+}
+
+TEST(FolderRules, LeadBytesComeFromTheCodePagesRanges) {
+  const unsigned char shiftJis[12] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0, 0x20, 0x30};
+  bool table[256];
+  folders::LeadBytesFromRanges(shiftJis, sizeof shiftJis, table);
+  const ShiftJisLeadBytes want;
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(want.table[b], table[b]) << b;
+  const unsigned char none[12] = {};
+  folders::LeadBytesFromRanges(none, sizeof none, table);
+  EXPECT_EQ(0, std::count(table, table + 256, true));
+  // Ranges that fill the whole array end there.
+  const unsigned char full[4] = {0xA1, 0xA2, 0xB0, 0xB0};
+  folders::LeadBytesFromRanges(full, sizeof full, table);
+  EXPECT_EQ(3, std::count(table, table + 256, true));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // a node by path; freeing the tree.
 #include "plugin/FolderTree.h"
 
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 #include "plugin/Parcelon.h"
 #include "tests/host/FakeHost.h"
 #include "tests/support/TestSupport.h"
@@ -662,15 +662,9 @@ TEST_F(FolderTreeTest, ExceptionWhileAddingEndsTheScanAndAddedNodesKeepTheirReco
   // TearDown's ClearFolderTree frees what there is.
 }
 
-// --- Cost ------------------------------------------------------------------------------
+// --- Large trees -----------------------------------------------------------------------
 
-double Seconds(const std::function<void()> &work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A bare recursive directory count, the floor that Wine's search sets.
+// A bare recursive directory count.
 int CountDirectories(const std::string &dir) {
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &fd);
@@ -686,9 +680,10 @@ int CountDirectories(const std::string &dir) {
   return n;
 }
 
-TEST_F(FolderTreeTest, FlatWalksStayLinear) {
-  // A hand-made tree: finding the last node and freeing all of it should
-  // grow with the number of nodes, not with its square.
+// How the find and the clear grow with the tree is the benchmark's to show
+// (bench/, "find" and "clear"); here, that they are right on trees of a few
+// thousand nodes, and that the builder lists what a bare scan finds.
+TEST_F(FolderTreeTest, FindAndClearWorkAcrossLargeTreesAndTheBuilderListsWhatABareScanFinds) {
   auto fill = [&](int mailboxes, int perLevel) {
     for (int m = 0; m < mailboxes; ++m) {
       TFolderData *box = new TFolderData;
@@ -707,25 +702,19 @@ TEST_F(FolderTreeTest, FlatWalksStayLinear) {
     }
   };
   const int sizes[][2] = {{4, 15}, {16, 15}}; // 964 and 3856 nodes
-  double findTimes[2] = {};
-  for (int s = 0; s < 2; ++s) {
-    fill(sizes[s][0], sizes[s][1]);
+  for (const auto &size : sizes) {
+    fill(size[0], size[1]);
     const int n = Tree().Count();
+    EXPECT_EQ(size[0] * (1 + size[1] + size[1] * size[1]), n);
     const std::string last = TFormSelect::Record(Tree().Item(n - 1))->Path;
     const std::string first = TFormSelect::Record(Tree().Item(0))->Path;
-    findTimes[s] = Seconds([&] {
-      for (int r = 0; r < 20; ++r) {
-        ASSERT_EQ(Tree().Item(n - 1), FindFolderNode(last));
-        ASSERT_EQ(Tree().Item(0), FindFolderNode(first));
-      }
-    });
-    const double clearTime = Seconds([] { ClearFolderTree(); });
+    EXPECT_EQ(Tree().Item(n - 1), FindFolderNode(last));
+    EXPECT_EQ(Tree().Item(0), FindFolderNode(first));
+    EXPECT_EQ(nullptr, FindFolderNode(last + "x\\"));
+    ClearFolderTree();
+    EXPECT_EQ(0, Tree().Count());
     EXPECT_EQ(recordsBefore_, TFolderData::Alive);
-    std::printf("%d nodes: FindFolderNode of the last node %.1f us, ClearFolderTree %.1f ms\n", n,
-                findTimes[s] / 20 * 1e6, clearTime * 1e3);
   }
-  std::printf("find time ratio for 4x the nodes: %.1f (linear about 4, quadratic about 16)\n",
-              findTimes[1] / findTimes[0]);
 
   // On disk: the builder against a bare scan of the same folders.
   for (int m = 0; m < 4; ++m)
@@ -733,12 +722,9 @@ TEST_F(FolderTreeTest, FlatWalksStayLinear) {
       for (int g = 0; g < 12; ++g)
         testing_support::MakeDirs(DataFolder + "m" + std::to_string(m) + ".mb\\f" + std::to_string(f) + "\\g" +
                                   std::to_string(g));
-  int bare = 0;
-  const double bareTime = Seconds([&] { bare = CountDirectories(DataFolder); });
-  const double buildTime = Seconds([&] { Build(); });
+  const int bare = CountDirectories(DataFolder);
+  Build();
   EXPECT_EQ(bare, Tree().Count());
-  std::printf("%d folders on disk: bare recursive search %.0f ms, AddMailBoxes + SortFolderTree %.0f ms\n", bare,
-              bareTime * 1e3, buildTime * 1e3);
 }
 
 } // namespace

@@ -39,25 +39,56 @@ private:
 
 } // namespace
 
-TEST(Forms, AnExceptionFromAHandlerLeavesTheHostEnabledAndTheFormHidden) {
-  HostWindow host;
-  TestForm *form = new TestForm;
-  form->button->OnClick = [] { throw std::runtime_error("from the handler"); };
-  ModalScript script;
-  bool disabledDuring = false;
-  script.OnWindow("form under test", [&](HWND) {
-    disabledDuring = !IsWindowEnabled(host.Handle());
-    PostMessageA(form->button->Handle(), WM_KEYDOWN, VK_RETURN, 0); // Enter presses it
-  });
-  script.Start();
-  EXPECT_THROW(form->ShowModal(), std::runtime_error);
-  EXPECT_TRUE(disabledDuring);
-  EXPECT_TRUE(IsWindowEnabled(host.Handle()));
-  EXPECT_FALSE(IsWindowVisible(form->Handle()));
-  EXPECT_FALSE(form->Modal());
-  form->Release();
-  PumpMessages();
-  EXPECT_EQ(0, LiveForms());
+// However the button is pressed, a handler's failure ends the showing and
+// comes out of ShowModal, where the command's guard tells the user; the
+// host is enabled again and the form hidden.
+TEST(Forms, AnExceptionFromAHandlerEndsTheShowingHoweverTheButtonWasPressed) {
+  struct Case {
+    const char *how;
+    void (*press)(HWND button);
+  } cases[] = {
+      {"Enter on the button", [](HWND b) { PostMessageA(b, WM_KEYDOWN, VK_RETURN, 0); }},
+      {"a click (BM_CLICK, as the mouse's)", [](HWND b) { SendMessageA(b, BM_CLICK, 0, 0); }},
+      {"a posted click", [](HWND b) { PostMessageA(b, BM_CLICK, 0, 0); }},
+      {"Alt+G, its accelerator", [](HWND b) { PostMessageA(GetParent(b), WM_SYSCHAR, 'g', 1 << 29); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    HostWindow host;
+    TestForm *form = new TestForm;
+    int calls = 0;
+    form->button->OnClick = [&calls] {
+      ++calls;
+      throw std::runtime_error("from the handler");
+    };
+    ModalScript script(5000);
+    bool disabledDuring = false;
+    script.OnWindow("form under test", [&](HWND) {
+      disabledDuring = !IsWindowEnabled(host.Handle());
+      c.press(form->button->Handle());
+    });
+    script.Start();
+    try {
+      form->ShowModal();
+      ADD_FAILURE() << "ShowModal returned";
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ("from the handler", e.what());
+    }
+    EXPECT_FALSE(script.TimedOut()) << "the showing did not end";
+    EXPECT_EQ(1, calls);
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(form->Modal());
+    // The failure was thrown once: the form can be shown again.
+    ModalScript again(5000);
+    again.OnWindow("form under test", [&](HWND h) { PostMessageA(h, WM_CLOSE, 0, 0); });
+    again.Start();
+    EXPECT_EQ(mrCancel, form->ShowModal());
+    form->Release();
+    PumpMessages();
+    EXPECT_EQ(0, LiveForms());
+  }
 }
 
 TEST(Forms, BoundsSetInCodeKeepTheMinimumSize) {
@@ -138,4 +169,47 @@ TEST(Placement, IntoAWorkAreaMovesByTheLeastAndKeepsTheTopLeftCornerOfAWindowToo
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.to, IntoWorkArea(c.from, work)) << c.name;
+}
+
+TEST(Anchors, AControlKeepsItsDistanceToEachAnchoredSideAndStretchesBetweenTwo) {
+  const Rect placed = {10, 20, 100, 30};
+  struct Case {
+    const char *name;
+    unsigned anchors;
+    Rect want; // in a client area 50 wider and 40 higher than designed
+  } cases[] = {
+      {"left and top: stays", akLeft | akTop, {10, 20, 100, 30}},
+      {"none: stays, as left and top", 0, {10, 20, 100, 30}},
+      {"right: moves right", akRight, {60, 20, 100, 30}},
+      {"left and right: widens", akLeft | akRight, {10, 20, 150, 30}},
+      {"bottom: moves down", akBottom, {10, 60, 100, 30}},
+      {"top and bottom: grows", akTop | akBottom, {10, 20, 100, 70}},
+      {"right and bottom: moves both ways", akRight | akBottom, {60, 60, 100, 30}},
+      {"all four: stretches both ways", akLeft | akTop | akRight | akBottom, {10, 20, 150, 70}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.want, Anchored(placed, c.anchors, 50, 40)) << c.name;
+  // A smaller client area moves and shrinks alike; the width may go below
+  // zero here (placing clamps it).
+  EXPECT_EQ((Rect{10, 20, 40, 30}), Anchored(placed, akLeft | akRight, -60, 0));
+  EXPECT_EQ((Rect{-50, 20, 100, 30}), Anchored(placed, akRight, -60, 0));
+}
+
+TEST(Scaling, ADesignRectangleIsScaledEdgeByEdgeSoThatNeighboursStillTouch) {
+  struct Case {
+    Rect design;
+    int dpi;
+    Rect want;
+  } cases[] = {
+      {{8, 240, 97, 30}, 96, {8, 240, 97, 30}},
+      {{8, 240, 97, 30}, 120, {10, 300, 121, 38}},
+      {{8, 240, 97, 30}, 144, {12, 360, 146, 45}},
+      {{8, 240, 97, 30}, 192, {16, 480, 194, 60}},
+      // Two neighbours: 0..7 and 7..14 at 150 %: edges 0, 11 (10.5), 21.
+      {{0, 0, 7, 7}, 144, {0, 0, 11, 11}},
+      {{7, 7, 7, 7}, 144, {11, 11, 10, 10}},
+      {{0, 0, 0, 0}, 144, {0, 0, 0, 0}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.want, ScaleRect(c.design, c.dpi)) << c.dpi << " DPI";
 }

@@ -88,7 +88,7 @@ TEST(IniPath, TheAnsiFunctionsGetTheLongPathOrItsShortFormOrNothing) {
   }
 }
 
-TEST(Settings, WithoutAPathTheAnsiFunctionsCanNameReadsGiveDefaultsAndWritesAreRefused) {
+TEST(SettingsWithoutAPath, ReadsGiveTheDefaultsAndWritesAreRefused) {
   const std::wstring shown = L"C:\\Café\\Parcelon.ini";
   const settings::SettingsFile none("", shown);
   EXPECT_EQ("fallback", none.ReadString("Current", "Folder", "fallback"));

@@ -1,7 +1,9 @@
-// The folder tree's pure rules: captions, icons and the order of the tree.
-// No Windows dependency, so that they can be built natively and fuzzed.
+// The folder tree's pure rules: folder identifiers, captions, icons and the
+// order of the tree. No Windows dependency, so that they can be built
+// natively and fuzzed; the scan (plugin/) and the dialog (ui/) both use them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,20 @@ int CompareFolderPaths(std::string_view a, std::string_view b);
 // last two; empty for names of 3 bytes or less.
 std::string MailBoxCaption(std::string_view displayName);
 
+// The folder identifier of the directory `path` (absolute, ending in "\")
+// under the data folder `dataFolder`: what follows `dataFolder` in it, each
+// directory name followed by "\" ("box.mb\sub\"); empty for the data
+// folder itself. A path that does not begin with `dataFolder`, byte for
+// byte, names no folder of the host: none.
+std::optional<std::string> FolderID(std::string_view path, std::string_view dataFolder);
+
 // Which bytes of the ANSI code page begin a double-byte character; null
 // for a single-byte code page.
 typedef const bool *LeadByteTable;
+
+// Fills `table` from the code page's lead-byte ranges: pairs of first and
+// last byte, `ranges` ending at a pair of zeros or after `count` bytes.
+void LeadBytesFromRanges(const unsigned char *ranges, size_t count, bool (&table)[256]);
 
 // A folder's caption: what follows the last "/" or "]" of the display name
 // (a "]" that is the second byte of a double-byte character does not count),

@@ -1,4 +1,4 @@
-#include "plugin/FolderRules.h"
+#include "folders/FolderRules.h"
 
 #include <algorithm>
 
@@ -17,6 +17,20 @@ int CompareFolderPaths(std::string_view a, std::string_view b) {
       return static_cast<int>(ca) - static_cast<int>(cb);
   }
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+std::optional<std::string> FolderID(std::string_view path, std::string_view dataFolder) {
+  if (path.size() < dataFolder.size() || path.compare(0, dataFolder.size(), dataFolder) != 0)
+    return std::nullopt;
+  return std::string(path.substr(dataFolder.size()));
+}
+
+void LeadBytesFromRanges(const unsigned char *ranges, size_t count, bool (&table)[256]) {
+  for (bool &b : table)
+    b = false;
+  for (size_t r = 0; r + 1 < count && (ranges[r] || ranges[r + 1]); r += 2)
+    for (unsigned b = ranges[r]; b <= ranges[r + 1]; ++b)
+      table[b] = true;
 }
 
 std::string MailBoxCaption(std::string_view displayName) {
@@ -53,7 +67,7 @@ std::string FolderCaption(std::string_view name, LeadByteTable leadBytes) {
 }
 
 int FolderImageIndex(std::string_view name) {
-  static const std::string_view special[6] = {"!!!!Inbox", "!!!!Outbox", "!!!Draft",
+  static constexpr std::string_view special[6] = {"!!!!Inbox", "!!!!Outbox", "!!!Draft",
                                               "!!!Sent",   "!!!XReminder", "!Trash"};
   for (int i = 0; i < 6; ++i)
     if (name == special[i])

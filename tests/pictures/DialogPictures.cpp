@@ -1,7 +1,10 @@
 // Pictures of both dialogs as the user sees them, written beside the test
-// programs (build/bin/screenshots) for a person to look at; copies are
-// kept in tests/reference. Not compared pixel by pixel.
+// programs (build/bin/screenshots) for a person to look at; copies are kept
+// in tests/reference. Not a test: nothing is compared. Run by
+// scripts/pictures.sh.
 #include "tests/e2e/CommandFixture.h"
+
+#include <cstdio>
 
 using namespace testing_support;
 
@@ -13,7 +16,17 @@ std::string ShotPath(const char *name) {
 }
 } // namespace
 
-TEST_F(CommandTest, PicturesOfTheFolderDialogAndTheSetup) {
+namespace {
+
+// The plug-in, its data folder and the fake host of the tests, driven once.
+class Pictures : public CommandFixture {
+public:
+  void TestBody() override {}
+  bool Take();
+};
+
+bool Pictures::Take() {
+  SetUp();
   // Japanese folder names: 受信箱 and 仕事\見積り, plus all special folders.
   for (const char *d : {"\x8e\xf3\x90\x4d\x94\xa0.mb\\!!!!Inbox", "\x8e\xf3\x90\x4d\x94\xa0.mb\\!!!!Outbox",
                         "\x8e\xf3\x90\x4d\x94\xa0.mb\\!!!Draft", "\x8e\xf3\x90\x4d\x94\xa0.mb\\!!!Sent",
@@ -31,7 +44,6 @@ TEST_F(CommandTest, PicturesOfTheFolderDialogAndTheSetup) {
     saved = SaveScreenshot(ShotPath("select.bmp"));
     driver::Click(driver::Button(dialog, driver::CancelCaption));
   });
-  EXPECT_TRUE(saved);
 
   ModalScript script;
   bool setupSaved = false;
@@ -42,5 +54,15 @@ TEST_F(CommandTest, PicturesOfTheFolderDialogAndTheSetup) {
   });
   script.Start();
   plugin.PlugInSetup();
-  EXPECT_TRUE(setupSaved);
+  return saved && setupSaved;
+}
+
+} // namespace
+
+int main() {
+  Pictures pictures;
+  const bool taken = pictures.Take();
+  std::printf("%s %sscreenshots\\select.bmp and setup.bmp\n", taken ? "wrote" : "could not write",
+              ProgramDir().c_str());
+  return taken ? 0 : 1;
 }
