@@ -84,8 +84,8 @@ std::unordered_map<HTREEITEM, int> itemIndex;
 double parentPositions = 0;
 WNDPROC timedProc = nullptr;
 LRESULT CALLBACK IndexingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT r = CallWindowProcA(timedProc, hwnd, msg, wParam, lParam);
-  if (msg == TVM_INSERTITEMA && r) {
+  LRESULT r = CallWindowProcW(timedProc, hwnd, msg, wParam, lParam);
+  if ((msg == TVM_INSERTITEMA || msg == TVM_INSERTITEMW) && r) {
     const TVINSERTSTRUCTA *is = reinterpret_cast<const TVINSERTSTRUCTA *>(lParam);
     auto parent = itemIndex.find(is->hParent);
     if (parent != itemIndex.end())
@@ -124,7 +124,7 @@ Profile ProfiledFill(const std::string &root) {
   parentPositions = 0;
   bench::TreeMessages().Install(tree.Handle());
   timedProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(tree.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IndexingProc)));
+      SetWindowLongPtrW(tree.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IndexingProc)));
   if (!bench::Search().Install())
     throw std::runtime_error("cannot redirect the directory search");
 
@@ -167,7 +167,7 @@ Profile ProfiledFill(const std::string &root) {
   ClearFolderTree();
   p.Clear = Now() - c;
   p.Delete = bench::TreeMessages().DeleteItem;
-  SetWindowLongPtrA(tree.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timedProc));
+  SetWindowLongPtrW(tree.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timedProc));
   bench::TreeMessages().Remove();
   delete FormSelect;
   FormSelect = nullptr;

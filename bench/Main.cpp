@@ -5,9 +5,10 @@
 //   folder_tree_bench CACHE_DIR [options]     (the options: bench/Options.cpp)
 //
 // For each shape and size, in one run:
-//   (a) floor: a bare recursive scan with the builder's own calls
-//       (FindFirstFileExA with FindExSearchLimitToDirectories, "*.mb" then
-//       "*.*", FindNextFileA, FindClose) and nothing else;
+//   (a) floor: a bare recursive scan with the builder's calls in their ANSI
+//       form (FindFirstFileExA with FindExSearchLimitToDirectories, "*.mb"
+//       then "*.*", FindNextFileA, FindClose; the builder calls the wide
+//       ones, which the ANSI ones call in turn) and nothing else;
 //   (b) fill: AddMailBoxes + SortFolderTree into the tree view of a hidden
 //       TFormSelect, the host's display names included;
 //   (c) FindFolderNode for the last node in flat order;

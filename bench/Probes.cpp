@@ -18,15 +18,15 @@ double CounterPeriod() {
 
 // --- Directory search -------------------------------------------------------
 
-typedef HANDLE(WINAPI *FindFirstExFn)(LPCSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID, DWORD);
-typedef BOOL(WINAPI *FindNextFn)(HANDLE, LPWIN32_FIND_DATAA);
+typedef HANDLE(WINAPI *FindFirstExFn)(LPCWSTR, FINDEX_INFO_LEVELS, LPVOID, FINDEX_SEARCH_OPS, LPVOID, DWORD);
+typedef BOOL(WINAPI *FindNextFn)(HANDLE, LPWIN32_FIND_DATAW);
 typedef BOOL(WINAPI *FindCloseFn)(HANDLE);
 
 FindFirstExFn realFirst = nullptr;
 FindNextFn realNext = nullptr;
 FindCloseFn realClose = nullptr;
 
-HANDLE WINAPI TimedFirst(LPCSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op, LPVOID filter,
+HANDLE WINAPI TimedFirst(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op, LPVOID filter,
                          DWORD flags) {
   const double t = Now();
   HANDLE h = realFirst(name, level, data, op, filter, flags);
@@ -34,7 +34,7 @@ HANDLE WINAPI TimedFirst(LPCSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FIN
   return h;
 }
 
-BOOL WINAPI TimedNext(HANDLE h, LPWIN32_FIND_DATAA data) {
+BOOL WINAPI TimedNext(HANDLE h, LPWIN32_FIND_DATAW data) {
   const double t = Now();
   BOOL r = realNext(h, data);
   Search().Next.Add(Now() - t);
@@ -92,12 +92,13 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool outer = p.Depth == 0;
   ++p.Depth;
   const double t = Now();
-  LRESULT r = CallWindowProcA(p.Original, hwnd, msg, wParam, lParam);
+  LRESULT r = CallWindowProcW(p.Original, hwnd, msg, wParam, lParam);
   const double s = Now() - t;
   --p.Depth;
   if (outer) {
     switch (msg) {
     case TVM_INSERTITEMA:
+    case TVM_INSERTITEMW:
       p.Insert.Add(s);
       break;
     case TVM_SORTCHILDRENCB:
@@ -144,16 +145,16 @@ SearchProbe &Search() {
 
 bool SearchProbe::Install() {
   *this = SearchProbe();
-  return Redirect("FindFirstFileExA", reinterpret_cast<void *>(&TimedFirst), reinterpret_cast<void **>(&realFirst)) &&
-         Redirect("FindNextFileA", reinterpret_cast<void *>(&TimedNext), reinterpret_cast<void **>(&realNext)) &&
+  return Redirect("FindFirstFileExW", reinterpret_cast<void *>(&TimedFirst), reinterpret_cast<void **>(&realFirst)) &&
+         Redirect("FindNextFileW", reinterpret_cast<void *>(&TimedNext), reinterpret_cast<void **>(&realNext)) &&
          Redirect("FindClose", reinterpret_cast<void *>(&TimedClose), reinterpret_cast<void **>(&realClose));
 }
 
 void SearchProbe::Remove() {
   if (realFirst)
-    Redirect("FindFirstFileExA", reinterpret_cast<void *>(realFirst), nullptr);
+    Redirect("FindFirstFileExW", reinterpret_cast<void *>(realFirst), nullptr);
   if (realNext)
-    Redirect("FindNextFileA", reinterpret_cast<void *>(realNext), nullptr);
+    Redirect("FindNextFileW", reinterpret_cast<void *>(realNext), nullptr);
   if (realClose)
     Redirect("FindClose", reinterpret_cast<void *>(realClose), nullptr);
 }
@@ -167,12 +168,12 @@ void TreeProbe::Install(HWND tree) {
   *this = TreeProbe();
   Tree = tree;
   Original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
+      SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeProc)));
 }
 
 void TreeProbe::Remove() {
   if (Tree && Original)
-    SetWindowLongPtrA(Tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Original));
+    SetWindowLongPtrW(Tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Original));
   Tree = nullptr;
 }
 

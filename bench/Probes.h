@@ -27,7 +27,7 @@ struct Tally {
   }
 };
 
-// Time spent in the directory search (FindFirstFileExA, FindNextFileA,
+// Time spent in the directory search (FindFirstFileExW, FindNextFileW,
 // FindClose), while the import entries are redirected.
 struct SearchProbe {
   Tally First, Next, Close;

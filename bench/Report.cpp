@@ -87,7 +87,7 @@ void PrintProfile(const Result &r) {
   const double lookup = p.ParentPositions * p.LookupPerPosition;
   std::printf("  profile %-10s %6d nodes: profiled fill %.0f ms (probes ~%.0f ms) =\n", r.shape->Name, r.nodes,
               Ms(p.Total), Ms(probes * 2 * clock));
-  std::printf("    directory search %8.1f ms  (%llu FindFirstFileExA %.1f us each, %llu FindNextFileA %.1f us each)\n",
+  std::printf("    directory search %8.1f ms  (%llu FindFirstFileExW %.1f us each, %llu FindNextFileW %.1f us each)\n",
               Ms(search), static_cast<unsigned long long>(p.First.Calls),
               p.First.Calls ? Us(p.First.Seconds / p.First.Calls) : 0, static_cast<unsigned long long>(p.Next.Calls),
               p.Next.Calls ? Us(p.Next.Seconds / p.Next.Calls) : 0);
