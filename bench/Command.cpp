@@ -1,5 +1,6 @@
 // (e) The whole command through a loaded copy of the real Parcelon.dll.
 #include "bench/Bench.h"
+#include "drive/Drive.h"
 
 #include "folders/FolderRules.h"
 #include "plugin/FolderTree.h"
@@ -63,17 +64,7 @@ LRESULT CALLBACK ShowHook(int code, WPARAM wParam, LPARAM lParam) {
 
 // The closing half: a thread timer that runs inside the dialog's modal loop.
 void CALLBACK CloseTick(HWND, UINT, UINT_PTR, DWORD) {
-  struct Find {
-    static BOOL CALLBACK Each(HWND h, LPARAM found) {
-      if (IsWindowVisible(h) && IsTheDialog(h)) {
-        *reinterpret_cast<HWND *>(found) = h;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &Find::Each, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = drive::FindThreadWindow("Parcelon");
   if (!dialog) {
     ++earlyTicks;
   } else {
