@@ -46,17 +46,21 @@ namespace {
 // of the path comes from the wide one: GetModuleFileNameA would give a name
 // the code page cannot hold in a best-fit form, which may be another
 // folder's.
+// The 8.3 form of `path`, or empty where the volume gives none.
+std::wstring ShortPathOf(const std::wstring &path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
 void MakeIniPaths(const std::wstring &modulePath) {
+  // The short form is asked for only when the long one cannot serve (not
+  // held exactly, or too long in bytes).
   std::string ansi;
-  std::wstring shortPath;
-  if (!text::ToAnsiExactly(modulePath, ansi)) {
-    wchar_t buffer[MAX_PATH];
-    const DWORD n = GetShortPathNameW(modulePath.c_str(), buffer, MAX_PATH);
-    if (n > 0 && n < MAX_PATH)
-      shortPath.assign(buffer, n);
-  }
+  const bool usable = PathForAnsiFunctions(modulePath, std::wstring(), ansi) ||
+                      PathForAnsiFunctions(std::wstring(), ShortPathOf(modulePath), ansi);
   IniPath[0] = '\0';
-  if (PathForAnsiFunctions(modulePath, shortPath, ansi))
+  if (usable)
     MakeIniPath(ansi.c_str(), IniPath);
   // Shown as the same rule makes it: from the last ".", directory names
   // included.

@@ -79,6 +79,8 @@ TEST(IniPath, TheAnsiFunctionsGetTheLongPathOrItsShortFormOrNothing) {
       {"a path at MAX_PATH - 1 bytes", L"C:\\" + longest.substr(3), L"", true,
        "C:\\" + std::string(MAX_PATH - 4, 'a')},
       {"longer in bytes than MAX_PATH - 1", L"C:\\" + std::wstring(200, L'表'), L"", false, ""},
+      {"longer in bytes than MAX_PATH - 1, short form held", L"C:\\" + std::wstring(200, L'表'), L"C:\\ABCDEF~1",
+       true, "C:\\ABCDEF~1"},
       {"no path at all", L"", L"", false, ""},
   };
   for (const Case &c : cases) {
