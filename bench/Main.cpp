@@ -229,7 +229,6 @@ int main(int argc, char **argv) {
     plugin.reset();
     delete HostAPI;
     HostAPI = nullptr;
-    forms::Shutdown();
     std::printf("timer ticks before the dialog was visible: %d\n", earlyTicks);
     return 0;
   } catch (const std::exception &e) {

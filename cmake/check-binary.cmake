@@ -8,6 +8,11 @@
 #  - the PE header carries no time stamp (reproducible bytes);
 #  - no function-local static needs a guard (its lock is made lazily, with
 #    an allocation whose failure would end the host's process);
+#  - its exception frame tables are registered with the unwinder linked
+#    into it: the start object that would hand them to another module's
+#    shared libgcc is not linked (ours, plugin/FrameTables.c, is, and it
+#    registers with libgcc_eh's __register_frame_info), and the library
+#    names no shared libgcc anywhere in its bytes;
 #  - in hardened (release) builds, the stack protector's guard is our own
 #    (plugin/StackGuard.cpp) and our code refers to it, the runtime's
 #    canary set-up (which asks the crypto provider) is not linked, and the
@@ -115,6 +120,23 @@ file(READ ${MAP} map)
 # fails there ends the host's process. None may be linked in.
 if(map MATCHES "libstdc\\+\\+\\.a\\(guard\\.o\\)")
   fail("links __cxa_guard_acquire: a function-local static with dynamic initialisation (make it constexpr, or drop it)")
+endif()
+
+# --- Exception frame tables -------------------------------------------------
+# The map lists each input file after LOAD; the cross-reference table lists
+# __register_frame_info with the file defining it, then those using it.
+if(NOT map MATCHES "LOAD [^\r\n]*/startfiles/crtbegin\\.o")
+  fail("the library's own start object (plugin/FrameTables.c, built as startfiles/crtbegin.o) is not linked")
+endif()
+if(map MATCHES "LOAD [^\r\n]*/gcc/[^\r\n]*/crtbegin\\.o")
+  fail("the toolchain's crtbegin.o is linked: it registers the frame tables with any shared libgcc already loaded")
+endif()
+if(NOT map MATCHES "\n_*__register_frame_info[ \t]+[^\r\n]*libgcc_eh\\.a\\(unwind-dw2-fde\\.o\\)\r?\n[ \t]+[^\r\n]*/startfiles/crtbegin\\.o")
+  fail("the frame tables are not registered with the static unwinder (libgcc_eh) by our start object")
+endif()
+file(STRINGS ${LIB} libgcc_names REGEX "[Ll][Ii][Bb][Gg][Cc][Cc]_[Ss]")
+if(libgcc_names)
+  fail("the library names a shared libgcc (${libgcc_names}): it would load it and use its unwinder")
 endif()
 
 # --- The stack protector ----------------------------------------------------

@@ -81,6 +81,11 @@ RadioGroup::RadioGroup(ControlParent &owner, const Rect &bounds, const char *ite
 
 RadioGroup::~RadioGroup() = default;
 
+void RadioGroup::WindowGone() {
+  Control::WindowGone();
+  items_[0] = items_[1] = nullptr;
+}
+
 void RadioGroup::Place(const Rect &bounds) {
   Control::Place(bounds);
   // Two columns inside the frame, below the (empty) title line; the design's

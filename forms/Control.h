@@ -37,6 +37,10 @@ protected:
   virtual void Place(const Rect &bounds);
   // The form's DPI and font have changed.
   virtual void OnDpiChanged();
+  // The window (with the form's) has been destroyed: the handle is
+  // forgotten, so that a later call reaches no window, nor another that
+  // was given the same handle.
+  virtual void WindowGone() { handle_ = nullptr; }
   ControlParent &Owner() const { return owner_; }
 
 private:
@@ -79,6 +83,7 @@ public:
 protected:
   void Place(const Rect &bounds) override;
   void OnDpiChanged() override;
+  void WindowGone() override;
 
 private:
   HWND items_[2];

@@ -3,17 +3,12 @@
 #include "text/Text.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace forms {
 
 const char Form::FontFace[] = "ＭＳ Ｐゴシック";
-
-namespace {
-
-const UINT WM_RELEASE_FORM = WM_APP + 0x51;
-
-} // namespace
 
 Form::Form(const Layout &layout) : layout_(layout) {
   const wchar_t *const className = formclass::Ensure(&Form::WindowProcEntry);
@@ -37,13 +32,12 @@ Form::Form(const Layout &layout) : layout_(layout) {
     FitClient();
     ThrowFailure(); // a handler that failed while the window was made
   } catch (...) {
-    constructing_ = false;
     deleting_ = true;
-    DestroyWindow(handle_);
+    if (handle_)
+      DestroyWindow(handle_);
     formclass::Leave(this);
     throw;
   }
-  constructing_ = false;
 }
 
 SIZE Form::DesignedClient() const {
@@ -142,11 +136,16 @@ LRESULT CALLBACK Form::WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARA
 
 LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
+    // The last message of the window, whoever destroyed it. The object is
+    // never deleted here: its owner holds it until the host's call ends.
+    // Its children are gone already; nothing may reach them any more.
     LRESULT r = DefDlgProcW(handle_, msg, wParam, lParam);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
     handle_ = nullptr;
-    if (!deleting_ && !constructing_)
-      delete this; // a released form ends here
+    for (auto &c : controls_)
+      c->WindowGone();
+    if (modal_)
+      modalResult_ = mrCancel; // the showing ends as if cancelled
     return r;
   }
   if (!deleting_) {
@@ -215,9 +214,6 @@ bool Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result
   case WM_GETFONT:
     result = reinterpret_cast<LRESULT>(font_ ? font_->Handle() : nullptr);
     return true;
-  case WM_RELEASE_FORM:
-    DestroyWindow(handle_);
-    return true;
   default:
     return false;
   }
@@ -234,7 +230,7 @@ void Form::LayOut() {
 
 Rect Form::GetBounds() const {
   RECT r = normal_;
-  if (!IsIconic(handle_))
+  if (handle_ && !IsIconic(handle_))
     GetWindowRect(handle_, &r);
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
@@ -257,7 +253,39 @@ Rect Form::TitleBar() const {
   const int above = origin.y - outer.top;
   const int below = outer.bottom - (origin.y + client.bottom);
   const int caption = std::max(above - below, 1);
-  return {origin.x - outer.left, above - caption, std::max<int>(client.right, 1), caption};
+  const Rect bar = {origin.x - outer.left, above - caption, std::max<int>(client.right, 1), caption};
+  return DraggableCaption(bar, CaptionButtonsLeft(outer, origin.x + client.right) - outer.left);
+}
+
+int Form::CaptionButtonsLeft(const RECT &outer, int captionRight) const {
+  // The frame's own word for where its buttons are (Vista on; with the
+  // desktop composition of current Windows it is the only true one: its
+  // buttons are wider than the system metrics say).
+  TITLEBARINFOEX info = {};
+  info.cbSize = sizeof info;
+  int left = INT_MAX;
+  if (SendMessageW(handle_, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&info))) {
+    for (int i = 2; i <= 5; ++i) { // minimise, maximise, help, close
+      const RECT &b = info.rgrect[i];
+      if (!(info.rgstate[i] & STATE_SYSTEM_INVISIBLE) && b.right > b.left && b.bottom > b.top &&
+          b.left >= outer.left && b.right <= outer.right)
+        left = std::min<int>(left, b.left);
+    }
+  }
+  if (left != INT_MAX)
+    return left;
+  // Otherwise the caption metrics the classic frame draws them with, at the
+  // right end of the caption: the close button, and the minimise and
+  // maximise buttons when either box is asked for.
+  const LONG style = GetWindowLongW(handle_, GWL_STYLE);
+  if (!(style & WS_SYSMENU))
+    return INT_MAX;
+  const int buttons = 1 + ((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) ? 2 : 0);
+  typedef int(WINAPI * MetricsForDpiFn)(int, UINT);
+  const MetricsForDpiFn metricsForDpi = reinterpret_cast<MetricsForDpiFn>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "GetSystemMetricsForDpi"));
+  const int width = metricsForDpi ? metricsForDpi(SM_CXSIZE, static_cast<UINT>(dpi_)) : GetSystemMetrics(SM_CXSIZE);
+  return captionRight - buttons * std::max(width, 1);
 }
 
 void Form::KeepOnAMonitor() {
@@ -272,14 +300,6 @@ void Form::Center() {
   int left = std::max((GetSystemMetrics(SM_CXSCREEN) - r.Width) / 2, 0);
   int top = std::max((GetSystemMetrics(SM_CYSCREEN) - r.Height) / 2, 0);
   SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Form::Release() {
-  // Destroyed later, once whatever of the form's own code is on the stack
-  // has returned; at once when the request cannot be posted (the queue is
-  // full), rather than never.
-  if (!PostMessageW(handle_, WM_RELEASE_FORM, 0, 0))
-    delete this;
 }
 
 void Form::Fail(std::exception_ptr failure) noexcept {

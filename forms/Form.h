@@ -54,11 +54,11 @@ public:
   void SetModalResult(int result) { modalResult_ = result; }
   // Ends the modal showing with mrCancel; the form stays in existence.
   void Close();
-  // Asks for the form to be destroyed once the thread's message loop gets
-  // to the request, after the caller has returned (at once if the request
-  // cannot be posted: not from the form's own handlers). The object is
-  // deleted then; it must not be used after this call.
-  void Release();
+  // Whether the window still exists. Anyone on the thread may destroy it
+  // (a host closing all its windows, say): the showing then ends as if
+  // cancelled, and the object lives on, windowless, until its owner
+  // deletes it.
+  bool HasWindow() const { return handle_ != nullptr; }
   // A handler of this form failed: the modal showing ends and ShowModal
   // throws `failure` (the first one, if several).
   void Fail(std::exception_ptr failure) noexcept;
@@ -73,7 +73,8 @@ public:
   // Moves a form whose title bar cannot be reached on any monitor (see
   // OntoAMonitor) into the nearest monitor's work area, at its size.
   void KeepOnAMonitor();
-  // The title bar relative to the outer bounds' top-left corner.
+  // The part of the title bar that can be dragged (left of the caption
+  // buttons), relative to the outer bounds' top-left corner.
   Rect TitleBar() const;
 
   int Dpi() const override { return dpi_; }
@@ -115,6 +116,9 @@ private:
   void Center();
   bool PreTranslate(MSG &msg);
   void ThrowFailure();
+  // The left edge of the caption buttons in screen pixels, or INT_MAX when
+  // the frame reports none.
+  int CaptionButtonsLeft(const RECT &outer, int captionRight) const;
 
   class Showing;
   class ActivationReturn;
@@ -130,7 +134,6 @@ private:
   bool modal_ = false;
   int modalResult_ = mrNone;
   bool deleting_ = false;
-  bool constructing_ = true; // a failed creation must not delete the object
   std::exception_ptr failure_;
   PushButton *defaultButton_ = nullptr;
   PushButton *cancelButton_ = nullptr;

@@ -64,36 +64,14 @@ void Enter(Form *form) {
 void Leave(Form *form) noexcept {
   // Erasing moves the later entries down; it never allocates.
   liveForms.erase(std::remove(liveForms.begin(), liveForms.end(), form), liveForms.end());
+  // A library must unregister its classes itself before it is unloaded
+  // (the system does not): done here, outside the loader lock, with the
+  // last form. Refused only while a window of the class still exists.
+  if (liveForms.empty() && classRegistered && UnregisterClassW(FormClassName, CodeModule()))
+    classRegistered = false;
 }
 
 } // namespace formclass
-
-void Shutdown() noexcept {
-  // Runs inside the process-detach notification: it allocates nothing and
-  // lets nothing escape. Only this thread can destroy its windows. A form of
-  // another thread would run code of this library when its next message
-  // comes: keep the library mapped for the life of the process rather than
-  // let that happen.
-  bool othersLeft = false;
-  for (size_t i = liveForms.size(); i-- > 0;) {
-    if (i >= liveForms.size())
-      continue; // a destructor took more than its own entry away
-    Form *form = liveForms[i];
-    if (form->Handle() && GetWindowThreadProcessId(form->Handle(), nullptr) != GetCurrentThreadId()) {
-      othersLeft = true;
-      continue;
-    }
-    delete form; // the destructor takes it off the list (no allocation)
-  }
-  if (othersLeft) {
-    PinLibrary(); // normally done already when they were made
-    return;       // the class stays registered for them
-  }
-  if (classRegistered) {
-    UnregisterClassW(FormClassName, CodeModule());
-    classRegistered = false;
-  }
-}
 
 int LiveForms() { return static_cast<int>(liveForms.size()); }
 

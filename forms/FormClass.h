@@ -1,6 +1,11 @@
 // The forms' window class and their lifetime in the library: the list of
-// forms alive, pinning the library for a form of another thread, and the
-// unload.
+// forms alive, the class registered while any is, and pinning the library
+// for a form of another thread.
+//
+// Every form is destroyed before the host's call that made it returns, and
+// the class is unregistered with the last one, so an unload finds nothing
+// of the forms to undo: the process-detach notification calls no window
+// function at all.
 #pragma once
 
 #include <windows.h>
@@ -8,11 +13,6 @@
 namespace forms {
 
 class Form;
-
-// Destroys every form of this thread that still exists (released ones whose
-// request was never delivered included) and unregisters the window class.
-// Allocates nothing and never throws: the library calls it while unloading.
-void Shutdown() noexcept;
 
 // The thread that loaded the library (the host's user-interface thread). A
 // form made on any other thread keeps the library mapped for the rest of the
@@ -28,7 +28,8 @@ namespace formclass {
 // common-controls class); throws std::runtime_error when either is refused.
 const wchar_t *Ensure(WNDPROC procedure);
 // A form comes into existence (made on another thread than the loader's, it
-// pins the library) and goes. Leaving allocates nothing.
+// pins the library) and goes; the last one to go unregisters the class.
+// Leaving allocates nothing.
 void Enter(Form *form);
 void Leave(Form *form) noexcept;
 

@@ -5,8 +5,8 @@
 //               modally (other windows of the thread disabled, a nested
 //               message loop with dialog keys: Tab, Enter on the focused or
 //               default button, Esc on the cancel button, Alt+letter), closed
-//               by setting a modal result, destroyed after Release() once the
-//               posted request is delivered. Bounds can be read and set; a
+//               by setting a modal result, deleted by its owner (a window
+//               destroyed from outside ends the showing as a cancel). Bounds can be read and set; a
 //               minimum size clamps both the user's resizing and SetBounds;
 //               anchors keep each control's distances to its anchored edges.
 //   Control     a child window owned by its form: PushButton, CheckBox,
@@ -21,8 +21,7 @@
 //
 // Forms are windows of a private dialog class (DefDlgProc does focus and
 // default-button handling). The class is registered on first use and
-// unregistered by Shutdown(), which the library calls when it is unloaded,
-// after destroying every form still alive.
+// unregistered with the last form, so an unload has nothing to undo.
 #pragma once
 
 #include "forms/Control.h"

@@ -48,6 +48,11 @@ bool TitleBarReachable(const Rect &titleBar, const RECT *workAreas, int count) {
   return false;
 }
 
+Rect DraggableCaption(const Rect &caption, int buttonsLeft) {
+  const int right = std::min(caption.Left + caption.Width, buttonsLeft);
+  return {caption.Left, caption.Top, std::max(right - caption.Left, 0), caption.Height};
+}
+
 Rect IntoWorkArea(const Rect &r, const RECT &work) {
   Rect moved = r;
   moved.Left = std::max<int>(std::min<int>(r.Left, work.right - r.Width), work.left);

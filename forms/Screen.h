@@ -34,6 +34,11 @@ const int ReachableTitleWidth = 40;
 // caption height and ReachableTitleWidth wide lies wholly inside one of the
 // `count` work areas. A strip across two work areas does not count.
 bool TitleBarReachable(const Rect &titleBar, const RECT *workAreas, int count);
+// The part of the caption `caption` that can be dragged: what lies left of
+// its buttons, which begin at `buttonsLeft` (same coordinates). Pressing a
+// caption button does not move the window, so a strip of buttons alone is
+// no reachable title bar.
+Rect DraggableCaption(const Rect &caption, int buttonsLeft);
 // `r` moved, at its size, into the work area `work`: inside it where it
 // fits, its top-left corner inside it where it does not.
 Rect IntoWorkArea(const Rect &r, const RECT &work);

@@ -17,15 +17,17 @@ class FindHandle {
 public:
   FindHandle(const std::string &pattern, WIN32_FIND_DATAW &data) : handle_(INVALID_HANDLE_VALUE) {
     data.dwReserved0 = 0; // the reparse tag; not every platform fills it in
-    // The host addresses folders by ANSI paths of at most MAX_PATH bytes
-    // with the terminator; deeper than that the search stops, as the ANSI
-    // search does (some systems let the wide one go further).
-    if (pattern.size() >= MAX_PATH) {
+    // The host addresses folders through the ANSI functions, whose paths
+    // are limited to MAX_PATH characters with the terminator (characters,
+    // not bytes: a double-byte name counts one a character). Deeper than
+    // that the search stops, as the ANSI search does; some systems let the
+    // wide one go further.
+    const std::wstring wide = text::FromAnsi(pattern);
+    if (wide.size() >= MAX_PATH) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return;
     }
-    handle_ = FindFirstFileExW(text::FromAnsi(pattern).c_str(), FindExInfoStandard, &data,
-                               FindExSearchLimitToDirectories, nullptr, 0);
+    handle_ = FindFirstFileExW(wide.c_str(), FindExInfoStandard, &data, FindExSearchLimitToDirectories, nullptr, 0);
   }
   ~FindHandle() {
     if (Valid())
@@ -110,6 +112,11 @@ bool AnsiName(const WIN32_FIND_DATAW &entry, std::string &name) {
 } // namespace
 
 void AddMailBoxes(const std::string &folder) {
+  // No data folder is no tree: a search for "*.mb" alone would list the
+  // current directory of the host's process, and hand the host folder
+  // identifiers of somewhere the user never chose.
+  if (folder.empty())
+    return;
   WIN32_FIND_DATAW entry;
   FindHandle search(folder + "*.mb", entry);
   if (!search.Valid())

@@ -24,8 +24,8 @@ void RunMoveCopy() {
   const std::string mailboxKey = settings::MailBoxKey(HostText(HostAPI->LVA_GetCurrentMailBox()));
   DataFolder = HostText(HostAPI->LVA_GetDataFolder());
 
-  // FormSelect keeps naming the released dialog between runs.
-  forms::ReleasedForm<TFormSelect> run(FormSelect, forms::ReleasedForm<TFormSelect>::KeepName, &FreeRecords);
+  // FormSelect names this run's dialog until the run ends, and then none.
+  forms::ReleasedForm<TFormSelect> run(FormSelect, &FreeRecords);
   AddMailBoxes(DataFolder);
   SortFolderTree();
 

@@ -80,7 +80,12 @@ bool InitPlugIn() {
     wchar_t modulePath[MAX_PATH];
     const DWORD n = GetModuleFileNameW(PlugInModule, modulePath, MAX_PATH);
     // A path cut at MAX_PATH would name another file: no settings then.
-    MakeIniPaths(n > 0 && n < MAX_PATH ? std::wstring(modulePath, n) : std::wstring());
+    // Nor when the path cannot be converted: the library still loads.
+    try {
+      MakeIniPaths(n > 0 && n < MAX_PATH ? std::wstring(modulePath, n) : std::wstring());
+    } catch (...) {
+      IniPath[0] = '\0';
+    }
     return true;
   } catch (...) {
     return false;

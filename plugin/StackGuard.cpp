@@ -75,8 +75,15 @@ uintptr_t MixedSeed(HANDLE instance) {
 
 // The library's entry point (the linker's -e): seeds the canary on process
 // attach, before the runtime's start-up code and our constructors run, then
-// hands every notification to the runtime.
+// hands the notifications to the runtime, all but one: at process exit
+// (a detach with `reserved` non-null) other threads may have been stopped
+// anywhere, holding the heap's lock among others, and the system takes the
+// memory back itself. Nothing of ours needs doing then (no file is left
+// open, no buffer is unwritten), so the runtime's clean-up (destructors,
+// exit handlers, our unload routine) is skipped as a whole.
 BOOL WINAPI ParcelonEntry(HANDLE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved)
+    return TRUE;
   if (reason == DLL_PROCESS_ATTACH && __stack_chk_guard == 0) {
     uintptr_t seed = MixedSeed(instance);
     // Never zero, which would read as "not seeded".

@@ -23,16 +23,24 @@ std::wstring Widen(UINT codePage, std::string_view bytes) {
   return wide;
 }
 
-// Flags that WideCharToMultiByte accepts for the code page: UTF-8, UTF-7
-// and a few others refuse WC_NO_BEST_FIT_CHARS and the used-default flag
-// (docs: WideCharToMultiByte); for UTF-8 an unpaired surrogate is refused
-// instead of replaced.
+// Code pages for which WideCharToMultiByte accepts no flag but the one for
+// invalid characters, and no used-default flag (docs: WideCharToMultiByte).
 bool RestrictedCodePage(UINT cp) {
   return cp == CP_UTF8 || cp == CP_UTF7 || cp == 42 || (cp >= 50220 && cp <= 50229) || cp == 52936 ||
          cp == 54936 || (cp >= 57002 && cp <= 57011);
 }
 
 } // namespace
+
+ExactConversion ExactConversionFor(UINT cp) {
+  // WC_ERR_INVALID_CHARS applies only to these two, named by number: an
+  // unpaired surrogate is then refused instead of replaced.
+  if (cp == CP_UTF8 || cp == 54936)
+    return {WC_ERR_INVALID_CHARS, false};
+  if (RestrictedCodePage(cp))
+    return {0, false};
+  return {WC_NO_BEST_FIT_CHARS, true};
+}
 
 std::wstring FromOwn(std::string_view shiftJis) { return Widen(OwnCodePage, shiftJis); }
 
@@ -42,24 +50,26 @@ bool ToAnsiExactly(std::wstring_view wide, std::string &ansi) {
   ansi.clear();
   if (wide.empty())
     return true;
+  // The code page by its number: the flags are documented per number, and
+  // CP_ACP would leave the choice to the system.
   const UINT cp = GetACP();
   const int size = static_cast<int>(wide.size());
-  const bool restricted = RestrictedCodePage(cp);
-  const DWORD flags = cp == CP_UTF8 ? WC_ERR_INVALID_CHARS : restricted ? 0 : WC_NO_BEST_FIT_CHARS;
+  const ExactConversion how = ExactConversionFor(cp);
+  const DWORD flags = how.Flags;
   BOOL usedDefault = FALSE;
-  BOOL *usedDefaultOut = restricted ? nullptr : &usedDefault;
+  BOOL *usedDefaultOut = how.AskUsedDefault ? &usedDefault : nullptr;
   // A file name (at most 255 characters) fits the buffers on the stack; a
   // longer text takes the heap.
   char small[1024];
   std::string large;
   char *bytes = small;
-  int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, small, sizeof small, nullptr, usedDefaultOut);
+  int n = WideCharToMultiByte(cp, flags, wide.data(), size, small, sizeof small, nullptr, usedDefaultOut);
   if (n <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, usedDefaultOut);
+    n = WideCharToMultiByte(cp, flags, wide.data(), size, nullptr, 0, nullptr, usedDefaultOut);
     if (n > 0) {
       large.assign(static_cast<size_t>(n), '\0');
       bytes = &large[0];
-      n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, bytes, n, nullptr, usedDefaultOut);
+      n = WideCharToMultiByte(cp, flags, wide.data(), size, bytes, n, nullptr, usedDefaultOut);
     }
   }
   if (n <= 0) {
@@ -74,11 +84,11 @@ bool ToAnsiExactly(std::wstring_view wide, std::string &ansi) {
   // Some code pages map several characters to one byte sequence without
   // calling it a default: only the way back proves it is the same name.
   wchar_t back[512];
-  int m = MultiByteToWideChar(CP_ACP, 0, bytes, n, back, 512);
+  int m = MultiByteToWideChar(cp, 0, bytes, n, back, 512);
   if (m > 0) {
     if (m != size || wmemcmp(back, wide.data(), wide.size()) != 0)
       return false;
-  } else if (FromAnsi(std::string_view(bytes, static_cast<size_t>(n))) != wide) {
+  } else if (Widen(cp, std::string_view(bytes, static_cast<size_t>(n))) != wide) {
     return false;
   }
   ansi.assign(bytes, static_cast<size_t>(n));

@@ -30,6 +30,15 @@ std::wstring FromAnsi(std::string_view ansi);
 // file or none. Throws std::runtime_error when the system fails to convert.
 bool ToAnsiExactly(std::wstring_view wide, std::string &ansi);
 
+// How ToAnsiExactly asks WideCharToMultiByte for an exact conversion into
+// code page `cp`: the flags that code page accepts, and whether it may be
+// asked whether a default character was used.
+struct ExactConversion {
+  DWORD Flags;
+  bool AskUsedDefault;
+};
+ExactConversion ExactConversionFor(UINT cp);
+
 // Into a fixed buffer, allocating nothing (for error paths): our own text,
 // or host text, appended at `used` characters; the result stays terminated
 // and is cut at the buffer's end. Returns the new length.

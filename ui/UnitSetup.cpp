@@ -31,7 +31,7 @@ TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
 }
 
 void RunSetupDialog(const settings::SettingsFile &ini) {
-  forms::ReleasedForm<TSetupDlg> run(SetupDlg, forms::ReleasedForm<TSetupDlg>::ForgetName);
+  forms::ReleasedForm<TSetupDlg> run(SetupDlg);
   TSetupDlg &dlg = *run;
   using namespace settings::schema;
   dlg.CheckBoxFolder->SetChecked(ini.Read(CurrentMode));

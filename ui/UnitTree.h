@@ -54,8 +54,7 @@ extern const forms::Form::Layout SelectLayout;
 extern const forms::Rect TreeView1Bounds, ButtonMoveBounds, ButtonCopyBounds, ButtonCancelBounds;
 extern const int TreeView1Indent;
 
-// The dialog of the current run of the command. It names a released dialog
-// between runs; nothing reaches the dialog through it then.
+// The dialog of the current run of the command; null between runs.
 extern TFormSelect *FormSelect;
 // 0 cancelled or closed, 1 move, 2 copy.
 extern int SelectMode;

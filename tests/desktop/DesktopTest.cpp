@@ -238,15 +238,19 @@ TEST_F(DesktopTest, ASavedPositionIsKeptOnlyWhereItsTitleBarCanBeReached) {
   // The dialog's frame on this desktop, from a first showing.
   SetIni("Window", "Top", "100");
   SetIni("Window", "Left", "100");
-  RECT outer = {};
+  RECT outer = {}, clientArea = {};
   POINT client = {0, 0};
   RunCommand([&](HWND dialog) {
     outer = driver::WindowRect(dialog);
     ClientToScreen(dialog, &client);
+    GetClientRect(dialog, &clientArea);
     Click(Button(dialog, driver::CancelCaption));
   });
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   const int clientLeft = client.x - outer.left; // where the title bar begins
+  // Where it ends: the frame right of the client area, and the three
+  // caption buttons the system draws at its right end, which cannot drag.
+  const int rightEnd = outer.right - (client.x + clientArea.right) + 3 * GetSystemMetrics(SM_CXSIZE);
   ASSERT_GT(width, 0);
 
   struct Case {
@@ -260,6 +264,11 @@ TEST_F(DesktopTest, ASavedPositionIsKeptOnlyWhereItsTitleBarCanBeReached) {
       {"the left-hand 4 pixels on screen", static_cast<int>(work.right) - 4, 100,
        static_cast<int>(work.right) - width, 100},
       {"the title bar above the top edge", 100, -25, 100, static_cast<int>(work.top)},
+      {"only the caption buttons and 20 pixels of caption on screen",
+       static_cast<int>(work.left) - width + rightEnd + 20, 100, static_cast<int>(work.left), 100},
+      {"the caption buttons and 40 pixels of caption on screen: kept",
+       static_cast<int>(work.left) - width + rightEnd + 40, 100, static_cast<int>(work.left) - width + rightEnd + 40,
+       100},
       {"40 pixels of the title bar at the right: kept", static_cast<int>(work.right) - clientLeft - 40, 100,
        static_cast<int>(work.right) - clientLeft - 40, 100},
       {"39 pixels of the title bar at the right", static_cast<int>(work.right) - clientLeft - 39, 100,

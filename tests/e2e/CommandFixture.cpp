@@ -4,6 +4,19 @@
 
 using namespace testing_support;
 
+const std::string CannotWrite = "\x20\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
+
+ModalScript::Step DismissMessageBox(std::string &text) {
+  return [&text] {
+    HWND box = driver::FindMessageBox();
+    if (!box)
+      return false;
+    text = driver::MessageBoxText(box);
+    driver::Click(FindWindowExA(box, nullptr, "Button", nullptr));
+    return true;
+  };
+}
+
 void CommandFixture::SetUp() {
   for (const char *dir : {"box1.mb\\sub\\deep", "box1.mb\\!!!!Inbox", "box2.mb\\other"})
     MakeDirs(data / dir);
@@ -43,5 +56,5 @@ void CommandFixture::RunCommand(std::function<void(HWND)> inDialog, int timeoutM
   plugin.RunCommand();
   EXPECT_TRUE(shown) << "the folder dialog never showed";
   EXPECT_FALSE(script.TimedOut()) << "the dialog was still open at the time limit";
-  PumpMessages(); // the released dialog is destroyed now
+  PumpMessages(); // whatever the host's own loop would deliver next
 }

@@ -10,6 +10,34 @@
 #include <functional>
 #include <string>
 
+// A file held open without sharing, as another program might: writes to
+// it are refused.
+class LockedFile {
+public:
+  explicit LockedFile(const std::string &path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+  ~LockedFile() { Unlock(); }
+  LockedFile(const LockedFile &) = delete;
+  LockedFile &operator=(const LockedFile &) = delete;
+  bool Locked() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Unlock() {
+    if (Locked())
+      CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+private:
+  HANDLE handle_;
+};
+
+// " に書き込めません" in Shift-JIS: what follows the path in the message of
+// a refused write.
+extern const std::string CannotWrite;
+
+// A script step: waits for the message box, keeps its text and closes it
+// with OK.
+testing_support::ModalScript::Step DismissMessageBox(std::string &text);
+
 class CommandFixture : public ::testing::Test {
 protected:
   // Data folder:  box1.mb\ (sub\ (deep\), !!!!Inbox\)   box2.mb\ (other\)

@@ -7,43 +7,6 @@ using namespace testing_support;
 // The loaded plug-in, its data folder and the fake host (see CommandFixture.h).
 class RefusedWriteTest : public CommandFixture {};
 
-namespace {
-
-// The file held open without sharing, as another program might.
-class LockedFile {
-public:
-  explicit LockedFile(const std::string &path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
-  ~LockedFile() { Unlock(); }
-  LockedFile(const LockedFile &) = delete;
-  LockedFile &operator=(const LockedFile &) = delete;
-  bool Locked() const { return handle_ != INVALID_HANDLE_VALUE; }
-  void Unlock() {
-    if (Locked())
-      CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
-private:
-  HANDLE handle_;
-};
-
-// " に書き込めません" in Shift-JIS.
-const std::string CannotWrite = "\x20\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
-
-// Waits for the message box, keeps its text and closes it with OK.
-ModalScript::Step DismissMessageBox(std::string &text) {
-  return [&text] {
-    HWND box = driver::FindMessageBox();
-    if (!box)
-      return false;
-    text = driver::MessageBoxText(box);
-    driver::Click(FindWindowExA(box, nullptr, "Button", nullptr));
-    return true;
-  };
-}
-
-} // namespace
 
 TEST_F(RefusedWriteTest, ARefusedWriteIsShownAndNothingIsMoved) {
   LockedFile lock(plugin.IniPath());

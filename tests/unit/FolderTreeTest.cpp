@@ -526,12 +526,15 @@ public:
     for (auto it = made_.rbegin(); it != made_.rend(); ++it)
       RemoveDirectoryW(it->c_str());
   }
-  // Appends one directory below the last; returns its ANSI path with "\".
+  // Appends one directory below the last (its name in the code page);
+  // returns its ANSI path with "\".
   std::string Add(const std::string &name) {
     path_ += name + "\\";
-    std::wstring wide = L"\\\\?\\";
-    for (char c : base_ + path_)
-      wide += static_cast<wchar_t>(static_cast<unsigned char>(c)); // ASCII names only
+    const std::string ansi = base_ + path_;
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], static_cast<int>(wide.size()))));
+    wide = L"\\\\?\\" + wide;
     if (!CreateDirectoryW(wide.c_str(), nullptr))
       return std::string();
     made_.push_back(wide);
@@ -574,6 +577,58 @@ TEST_F(FolderTreeTest, SearchBeyondMaxPathAddsNothingBelowAndTheRestShows) {
   EXPECT_TRUE(FindFolderNode(DataFolder + "box.mb\\zz\\"));
   EXPECT_TRUE(FindFolderNode(DataFolder + "zz.mb\\last\\"));
   EXPECT_EQ(static_cast<int>(listed) + 5, Tree().Count());
+}
+
+// Every directory below `dir` (a path ending in "\\") that a plain
+// recursive scan with the ANSI search lists, as the host's own functions
+// reach them; it stops where the search refuses the pattern.
+void AnsiScan(const std::string &dir, std::vector<std::string> &found) {
+  WIN32_FIND_DATAA entry;
+  HANDLE h = FindFirstFileA((dir + "*.*").c_str(), &entry);
+  if (h == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    const std::string name = entry.cFileName;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
+      continue;
+    found.push_back(dir + name + "\\");
+    AnsiScan(found.back(), found);
+  } while (FindNextFileA(h, &entry));
+  FindClose(h);
+}
+
+// The search's limit is MAX_PATH characters, not bytes: a chain of folders
+// with double-byte names goes past 260 bytes long before 260 characters,
+// and every level the ANSI search reaches is shown, and nothing deeper.
+TEST_F(FolderTreeTest, DoubleByteFoldersAreListedAsDeepAsTheAnsiSearchReachesThem) {
+  ASSERT_EQ(932u, GetACP());
+  LongChain chain(DataFolder);
+  ASSERT_FALSE(chain.Add("box.mb").empty());
+  // 19 characters, 38 bytes: "表" (trail byte 0x5C) and 18 times "漢".
+  std::string name = "\x95\x5C";
+  for (int i = 0; i < 18; ++i)
+    name += "\x8A\xBF";
+  std::vector<std::string> paths;
+  for (int i = 0; i < 14; ++i) {
+    paths.push_back(chain.Add(name));
+    ASSERT_FALSE(paths.back().empty()) << "cannot make level " << i;
+  }
+  std::vector<std::string> reached;
+  AnsiScan(DataFolder + "box.mb\\", reached);
+  // The ANSI search went past 260 bytes, and stopped before the end.
+  ASSERT_GT(reached.size(), 4u);
+  ASSERT_GT(reached.back().size() + 3, static_cast<size_t>(MAX_PATH));
+  ASSERT_LT(reached.size(), paths.size());
+
+  Build();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const bool shown = FindFolderNode(paths[i]) != nullptr;
+    EXPECT_EQ(i < reached.size(), shown) << "level " << i << ", " << paths[i].size() << " bytes";
+  }
+  std::printf("the ANSI search reached %u levels of %u, its deepest path %u bytes\n",
+              static_cast<unsigned>(reached.size()), static_cast<unsigned>(paths.size()),
+              static_cast<unsigned>(reached.back().size()));
+  EXPECT_EQ(static_cast<int>(reached.size()) + 1, Tree().Count());
 }
 
 // --- Finding and freeing -----------------------------------------------------------

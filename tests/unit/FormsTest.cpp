@@ -85,8 +85,7 @@ TEST(Forms, AnExceptionFromAHandlerEndsTheShowingHoweverTheButtonWasPressed) {
     again.OnWindow("form under test", [&](HWND h) { PostMessageA(h, WM_CLOSE, 0, 0); });
     again.Start();
     EXPECT_EQ(mrCancel, form->ShowModal());
-    form->Release();
-    PumpMessages();
+    delete form;
     EXPECT_EQ(0, LiveForms());
   }
 }
@@ -100,7 +99,7 @@ TEST(Forms, BoundsSetInCodeKeepTheMinimumSize) {
   EXPECT_EQ((Rect{5, 6, 400, 120}), form.GetBounds());
 }
 
-TEST(Forms, CloseOnlyEndsTheShowingAndReleaseDestroysLater) {
+TEST(Forms, CloseOnlyEndsTheShowingAndTheOwnerDestroysTheForm) {
   TestForm *form = new TestForm;
   ModalScript script;
   script.OnWindow("form under test", [&](HWND h) { PostMessageA(h, WM_CLOSE, 0, 0); });
@@ -109,11 +108,56 @@ TEST(Forms, CloseOnlyEndsTheShowingAndReleaseDestroysLater) {
   HWND hwnd = form->Handle();
   EXPECT_TRUE(IsWindow(hwnd)); // closed, hidden, still there
   EXPECT_EQ(1, LiveForms());
-  form->Release();
-  EXPECT_TRUE(IsWindow(hwnd)); // until the request is delivered
-  PumpMessages();
+  delete form;
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(0, LiveForms());
+}
+
+// Anyone on the thread may destroy a shown form's window (a host closing
+// all its windows): the showing ends as a cancel, and the object stays
+// usable, windowless, until its owner deletes it. Each way the window can
+// go, while the form waits for the user.
+TEST(Forms, AWindowDestroyedFromOutsideEndsTheShowingAndLeavesTheObjectToItsOwner) {
+  struct Case {
+    const char *how;
+    void (*destroy)(HWND form);
+  } cases[] = {
+      {"DestroyWindow from a timer of the thread", [](HWND f) { DestroyWindow(f); }},
+      {"its button destroyed first, then the window",
+       [](HWND f) {
+         DestroyWindow(GetWindow(f, GW_CHILD));
+         DestroyWindow(f);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    HostWindow host;
+    TestForm *form = new TestForm;
+    const Rect before = form->GetBounds();
+    int clicks = 0;
+    form->button->OnClick = [&clicks] { ++clicks; };
+    ModalScript script(5000);
+    HWND shown = nullptr;
+    script.OnWindow("form under test", [&](HWND h) {
+      shown = h;
+      c.destroy(h);
+    });
+    script.Start();
+    EXPECT_EQ(mrCancel, form->ShowModal());
+    EXPECT_FALSE(script.TimedOut()) << "the showing did not end";
+    EXPECT_FALSE(IsWindow(shown));
+    EXPECT_FALSE(form->HasWindow());
+    EXPECT_TRUE(IsWindowEnabled(host.Handle())) << "the host was left disabled";
+    // What the owner still does with it reaches no window and fails
+    // nothing.
+    EXPECT_EQ(before, form->GetBounds());
+    form->SetBounds({1, 2, 300, 300});
+    form->button->Click();
+    EXPECT_EQ(1, clicks);
+    EXPECT_EQ(1, LiveForms());
+    delete form;
+    EXPECT_EQ(0, LiveForms());
+  }
 }
 
 namespace forms {
@@ -151,6 +195,45 @@ TEST(Placement, ATitleBarIsReachableOnlyWithItsFullHeightAndFortyPixelsOnOneWork
   for (const Case &c : cases)
     EXPECT_EQ(c.reachable, TitleBarReachable(c.bar, work, 2)) << c.name;
   EXPECT_FALSE(TitleBarReachable({100, 100, 377, 23}, work, 0)) << "no monitor";
+}
+
+// Only the caption left of its buttons can be dragged: a window whose
+// visible strip is its buttons alone must be brought back. Rows for the
+// classic frame (three 18-pixel buttons at 96 DPI) and the Windows 10 frame
+// (three 46-pixel buttons), with a 377-pixel caption at x = 4 of a window
+// whose right edge is at x = 385.
+TEST(Placement, OnlyTheCaptionLeftOfItsButtonsCountsAsReachable) {
+  const RECT work[1] = {{0, 0, 1280, 1024}};
+  struct Case {
+    const char *name;
+    int windowLeft;
+    int buttonWidth;
+    bool reachable;
+  } cases[] = {
+      // The window hangs off the left edge; what is on screen is its right
+      // end: the frame's right 4 pixels, the buttons (3 * width), and as much
+      // caption as the row says.
+      {"classic: only the buttons and the frame on screen", -385 + 3 * 18 + 4, 18, false},
+      {"classic: 39 pixels of caption besides the buttons", -385 + 3 * 18 + 4 + 39, 18, false},
+      {"classic: 40 pixels of caption besides the buttons", -385 + 3 * 18 + 4 + 40, 18, true},
+      {"Windows 10: only the buttons on screen", -385 + 3 * 46 + 4, 46, false},
+      {"Windows 10: the close button and more (60 pixels)", -385 + 60, 46, false},
+      {"Windows 10: 40 pixels of caption besides the buttons", -385 + 3 * 46 + 4 + 40, 46, true},
+      // The earlier cases: the left end on screen is all caption.
+      {"40 pixels at the right edge", 1280 - 4 - 40, 46, true},
+      {"39 pixels at the right edge", 1280 - 4 - 39, 46, false},
+      {"wholly on screen", 100, 46, true},
+  };
+  for (const Case &c : cases) {
+    const Rect caption = {c.windowLeft + 4, 100, 377, 23};
+    const int buttonsLeft = caption.Left + caption.Width - 3 * c.buttonWidth;
+    EXPECT_EQ(c.reachable, TitleBarReachable(DraggableCaption(caption, buttonsLeft), work, 1)) << c.name;
+  }
+  // Buttons reported beyond the caption change nothing; over all of it,
+  // nothing is left to drag.
+  EXPECT_EQ((Rect{4, 0, 377, 23}), DraggableCaption({4, 0, 377, 23}, 1000));
+  EXPECT_EQ((Rect{4, 0, 0, 23}), DraggableCaption({4, 0, 377, 23}, 0));
+  EXPECT_FALSE(TitleBarReachable(DraggableCaption({4, 0, 377, 23}, 0), work, 1));
 }
 
 TEST(Placement, IntoAWorkAreaMovesByTheLeastAndKeepsTheTopLeftCornerOfAWindowTooLarge) {

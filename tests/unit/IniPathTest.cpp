@@ -1,6 +1,7 @@
 // Where the settings file lies: the library's path with its extension
 // replaced by ".ini", and start-up and unload around it.
 #include "plugin/Parcelon.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UnitTree.h"
 
@@ -123,6 +124,23 @@ TEST_F(StartUp, BindsTheTableAndTakesTheSettingsPathFromTheModule) {
   // A second unload finds nothing to destroy.
   PlugInExitProc();
   EXPECT_EQ(nullptr, HostAPI);
+}
+
+// A path the system fails to convert means no settings path, as a path the
+// code page cannot hold does: the library still loads.
+int WINAPI RefusedConversion(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) {
+  SetLastError(ERROR_INVALID_FLAGS);
+  return 0;
+}
+
+TEST_F(StartUp, AConversionThatFailsLeavesNoSettingsPathAndStillLoads) {
+  PlugInModule = nullptr;
+  testing_support::ImportPatch refused("kernel32.dll", "WideCharToMultiByte",
+                                       reinterpret_cast<void *>(&RefusedConversion));
+  ASSERT_TRUE(refused.Installed());
+  EXPECT_TRUE(InitPlugIn());
+  EXPECT_TRUE(HostAPI && HostAPI->ModuleHandle);
+  EXPECT_EQ("", std::string(IniPath));
 }
 
 } // namespace

@@ -45,6 +45,39 @@ TEST(Text, ANameConvertsToTheCodePageOnlyWhenItComesBackTheSame) {
   EXPECT_TRUE(ansi.empty());
 }
 
+// WideCharToMultiByte takes WC_NO_BEST_FIT_CHARS and the used-default
+// question only from code pages that allow them, and WC_ERR_INVALID_CHARS
+// only from UTF-8 and GB18030, each named by number (docs); another flag
+// makes the whole call fail.
+TEST(Text, TheExactConversionAsksEachCodePageOnlyWhatItAccepts) {
+  struct Case {
+    UINT cp;
+    DWORD flags;
+    bool askUsedDefault;
+  } cases[] = {
+      {932, WC_NO_BEST_FIT_CHARS, true},   {936, WC_NO_BEST_FIT_CHARS, true},
+      {1252, WC_NO_BEST_FIT_CHARS, true},  {949, WC_NO_BEST_FIT_CHARS, true},
+      {65001, WC_ERR_INVALID_CHARS, false}, {54936, WC_ERR_INVALID_CHARS, false},
+      {65000, 0, false},                   {50220, 0, false},
+      {50229, 0, false},                   {52936, 0, false},
+      {57002, 0, false},                   {42, 0, false},
+  };
+  for (const Case &c : cases) {
+    const text::ExactConversion how = text::ExactConversionFor(c.cp);
+    EXPECT_EQ(c.flags, how.Flags) << c.cp;
+    EXPECT_EQ(c.askUsedDefault, how.AskUsedDefault) << c.cp;
+    // The system agrees: the call with these flags converts.
+    BOOL usedDefault = FALSE;
+    char out[16];
+    if (IsValidCodePage(c.cp)) {
+      EXPECT_GT(WideCharToMultiByte(c.cp, how.Flags, L"abc", 3, out, sizeof out, nullptr,
+                                    how.AskUsedDefault ? &usedDefault : nullptr),
+                0)
+          << c.cp << " error " << GetLastError();
+    }
+  }
+}
+
 TEST(Text, OurOwnTextIsShiftJisWhateverTheCodePage) {
   EXPECT_EQ(L"メールの移動/コピー(&M)...", text::FromOwn("メールの移動/コピー(&M)..."));
   wchar_t buffer[8];
