@@ -106,7 +106,7 @@ void StartupProfile(const std::string &root, int reps) {
       std::unique_ptr<Bare> bare(new Bare(SelectLayout));
       t["  bare form"].push_back(Now() - s);
       s = Now();
-      bare->Add<forms::TreeView>(TreeView1Bounds, forms::akLeft | forms::akTop, TreeView1Indent);
+      bare->Add<forms::TreeView>(TreeView1Bounds, forms::akLeft | forms::akTop, TreeView1Indent, "");
       t["  + tree view"].push_back(Now() - s);
       s = Now();
       for (const forms::Rect &b : {ButtonMoveBounds, ButtonCopyBounds, ButtonCancelBounds})

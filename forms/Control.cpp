@@ -20,8 +20,11 @@ Control::Control(ControlParent &owner, const wchar_t *className, const char *cap
 }
 
 void Control::Place(const Rect &bounds) {
+  // Drawn anew where it lands: the bits it had are not copied along, as
+  // they may come from a surface the form's resize has just replaced
+  // (maximised, a button would show an empty face).
   SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, std::max(bounds.Width, 0), std::max(bounds.Height, 0),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 void Control::OnDpiChanged() {
@@ -67,7 +70,9 @@ RadioGroup::RadioGroup(ControlParent &owner, const Rect &bounds, const char *ite
   for (int i = 0; i < 2; ++i) {
     items_[i] = CreateWindowExW(0, L"BUTTON", text::FromOwn(captions[i]).c_str(),
                                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                                0, 0, 0, 0, owner.Handle(), nullptr, CodeModule(), nullptr);
+                                0, 0, 0, 0, owner.Handle(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(owner.NextControlId())), CodeModule(),
+                                nullptr);
     if (!items_[i])
       throw std::runtime_error("CreateWindowEx failed for a radio button");
     SendMessageW(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(owner.FontHandle()), FALSE);

@@ -77,6 +77,8 @@ public:
   ~RadioGroup() override;
   // -1 when no item is selected, else 0 or 1.
   int ItemIndex() const;
+  // The radio button of item 0 or 1.
+  HWND Item(int index) const { return items_[index == 0 ? 0 : 1]; }
   // Values below -1 become -1, values of 2 and more become 1.
   void SetItemIndex(int index);
 

@@ -1,5 +1,6 @@
 #include "forms/Form.h"
 
+#include "forms/Accessible.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -134,7 +135,14 @@ LRESULT CALLBACK Form::WindowProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
 }
 
+void Form::AnnotateName(HWND hwnd, const char *ownText) { names_.emplace_back(hwnd, text::FromOwn(ownText)); }
+
 LRESULT Form::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY && !annotated_.empty()) {
+    // The children still exist: their names go before they do.
+    ClearAnnotatedNames(annotated_);
+    annotated_.clear();
+  }
   if (msg == WM_NCDESTROY) {
     // The last message of the window, whoever destroyed it. The object is
     // never deleted here: its owner holds it until the host's call ends.
@@ -211,6 +219,12 @@ bool Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT &result
     ChangeDpi(LOWORD(wParam), reinterpret_cast<const RECT *>(lParam));
     result = 0;
     return true;
+  case WM_SYSCOLORCHANGE:
+    // Common controls learn of a new colour scheme only from their
+    // top-level window (docs: WM_SYSCOLORCHANGE).
+    for (auto &c : controls_)
+      SendMessageW(c->Handle(), WM_SYSCOLORCHANGE, wParam, lParam);
+    return false;
   case WM_GETFONT:
     result = reinterpret_cast<LRESULT>(font_ ? font_->Handle() : nullptr);
     return true;

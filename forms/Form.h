@@ -65,6 +65,13 @@ public:
 
   void SetPosition(Position position) { position_ = position; }
 
+  // Gives the window `hwnd` (a control of this form) the accessible name
+  // `ownText` (our own Shift-JIS text) while the form is shown, where its
+  // window text cannot say it without changing what the screen shows. The
+  // accessibility services are asked only when the form is shown, and the
+  // names are taken away before its window goes.
+  void AnnotateName(HWND hwnd, const char *ownText);
+
   // Outer bounds in screen pixels; for a minimised form the rectangle it
   // had when it was last neither minimised nor maximised.
   Rect GetBounds() const;
@@ -135,6 +142,8 @@ private:
   int modalResult_ = mrNone;
   bool deleting_ = false;
   std::exception_ptr failure_;
+  std::vector<std::pair<HWND, std::wstring>> names_; // to be annotated when shown
+  std::vector<HWND> annotated_;                      // annotated, to be cleared
   PushButton *defaultButton_ = nullptr;
   PushButton *cancelButton_ = nullptr;
 };

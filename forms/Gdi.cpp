@@ -61,17 +61,36 @@ bool ImageList::PaletteColour(char letter, COLORREF &colour) {
   return true;
 }
 
-ImageList::ImageList(const std::vector<const char *const *> &images, int size)
-    : images_(images), size_(size), handle_(Build(images, size)) {}
+ImageList::ImageList(const std::vector<const char *const *> &images, int size, COLORREF edge)
+    : images_(images), size_(size), edge_(edge), handle_(Build(images, size, edge)) {}
 
 void ImageList::Resize(int size) {
-  HIMAGELIST rebuilt = Build(images_, size);
+  HIMAGELIST rebuilt = Build(images_, size, edge_);
   ImageList_Destroy(handle_);
   handle_ = rebuilt;
   size_ = size;
 }
 
-HIMAGELIST ImageList::Build(const std::vector<const char *const *> &images, int size) {
+namespace {
+
+// Whether the design pixel (x, y) is transparent with a drawn pixel beside
+// it (the eight around it).
+bool BesideDrawn(const char *const *rows, int x, int y) {
+  COLORREF unused;
+  if (ImageList::PaletteColour(rows[y][x], unused))
+    return false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if ((dx || dy) && nx >= 0 && nx < 16 && ny >= 0 && ny < 16 && ImageList::PaletteColour(rows[ny][nx], unused))
+        return true;
+    }
+  return false;
+}
+
+} // namespace
+
+HIMAGELIST ImageList::Build(const std::vector<const char *const *> &images, int size, COLORREF edge) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, static_cast<int>(images.size()), 0);
   if (!list)
     throw std::runtime_error("ImageList_Create failed");
@@ -96,10 +115,14 @@ HIMAGELIST ImageList::Build(const std::vector<const char *const *> &images, int 
       for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
           // The nearest of the 16 x 16 design pixels.
-          const char letter = rows[y * 16 / size][x * 16 / size];
+          const int dx = x * 16 / size, dy = y * 16 / size;
+          const char letter = rows[dy][dx];
           COLORREF c = 0;
           DWORD &pixel = pixels[y * size + x];
-          if (PaletteColour(letter, c)) {
+          const bool edged = edge != CLR_NONE && BesideDrawn(rows, dx, dy);
+          if (edged)
+            c = edge;
+          if (edged || PaletteColour(letter, c)) {
             pixel = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
           } else {
             pixel = 0;

@@ -28,8 +28,11 @@ public:
   // Each image is 16 rows of 16 characters; each character names a colour
   // of the standard 16-colour palette (see Palette16) or '.' for
   // transparent. The images are `size` pixels square, each pixel taken from
-  // the nearest row and column (crisp, never blurred).
-  explicit ImageList(const std::vector<const char *const *> &images, int size = 16);
+  // the nearest row and column (crisp, never blurred). With an `edge`
+  // colour (not CLR_NONE), every transparent design pixel beside a drawn
+  // one takes that colour: an outline that keeps dark pictures legible on
+  // a dark background.
+  explicit ImageList(const std::vector<const char *const *> &images, int size = 16, COLORREF edge = CLR_NONE);
   ~ImageList();
   ImageList(const ImageList &) = delete;
   ImageList &operator=(const ImageList &) = delete;
@@ -45,9 +48,10 @@ public:
   static bool PaletteColour(char letter, COLORREF &colour);
 
 private:
-  static HIMAGELIST Build(const std::vector<const char *const *> &images, int size);
+  static HIMAGELIST Build(const std::vector<const char *const *> &images, int size, COLORREF edge);
   std::vector<const char *const *> images_;
   int size_;
+  COLORREF edge_;
   HIMAGELIST handle_;
 };
 

@@ -2,6 +2,8 @@
 // loop with the dialog keys, the activation given back at the end.
 #include "forms/Form.h"
 
+#include "forms/Accessible.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +127,12 @@ int Form::ShowModal() {
   Showing showing(*this);
   ActivationReturn back(handle_);
   DisabledWindows others(handle_);
+  if (annotated_.empty() && !names_.empty()) {
+    annotated_.reserve(names_.size());
+    for (const auto &n : names_)
+      annotated_.push_back(n.first);
+    AnnotateNames(names_);
+  }
   ShowWindow(handle_, SW_SHOWNORMAL);
   SetForegroundWindow(handle_);
   // Focus on the first control in tab order.

@@ -7,8 +7,9 @@
 
 namespace forms {
 
-TreeView::TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent)
-    : Control(owner, WC_TREEVIEWW, "",
+TreeView::TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent,
+                   const char *accessibleName)
+    : Control(owner, WC_TREEVIEWW, accessibleName,
               WS_TABSTOP | WS_GROUP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                   TVS_SHOWSELALWAYS,
               0, bounds, anchors),
@@ -34,6 +35,10 @@ LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     self->gainingFocus_ = false;
     return r;
   }
+  if (msg == WM_KEYDOWN && self->FirstKey(wParam))
+    return 0;
+  if (msg == WM_CHAR && self->FirstCharacter(static_cast<wchar_t>(wParam)))
+    return 0;
   if (msg == WM_NCDESTROY) {
     WNDPROC original = self->controlProc_;
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -43,6 +48,76 @@ LRESULT CALLBACK TreeView::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 TreeView::~TreeView() = default;
+
+HTREEITEM TreeView::Caret() const {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+bool TreeView::FirstKey(WPARAM key) {
+  // Gaining the focus selects nothing (see WM_SETFOCUS), and with nothing
+  // selected the control may ignore every navigation key: the first one
+  // selects, and from then on the control's own keys apply. Nothing lies
+  // above the top, so Up and PgUp start there as Down does; End goes to
+  // the last item shown.
+  if (Caret() || (GetKeyState(VK_CONTROL) < 0) || (GetKeyState(VK_MENU) < 0))
+    return false;
+  UINT which;
+  switch (key) {
+  case VK_DOWN:
+  case VK_UP:
+  case VK_HOME:
+  case VK_NEXT:
+  case VK_PRIOR:
+  case VK_RIGHT:
+  case VK_SPACE:
+    which = TVGN_FIRSTVISIBLE;
+    break;
+  case VK_END:
+    which = TVGN_LASTVISIBLE;
+    break;
+  default:
+    return false;
+  }
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, which, 0));
+  if (!item)
+    return false;
+  SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  return true;
+}
+
+bool TreeView::FirstCharacter(wchar_t typed) {
+  // Typing with nothing selected starts the search for a caption at the
+  // top, among the items shown (any character, as the control's own
+  // search takes it); later characters are the control's.
+  if (typed <= L' ' || Caret())
+    return false;
+  wchar_t wanted[2] = {typed, 0};
+  CharUpperW(wanted);
+  for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+       item = reinterpret_cast<HTREEITEM>(
+           SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
+    wchar_t first[2] = {0, 0};
+    TVITEMW it = {};
+    it.mask = TVIF_HANDLE | TVIF_TEXT;
+    it.hItem = item;
+    it.pszText = first;
+    it.cchTextMax = 2;
+    if (!SendMessageW(Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)))
+      continue;
+    CharUpperW(first);
+    if (first[0] == wanted[0]) {
+      SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return true;
+    }
+  }
+  return false;
+}
+
+void TreeView::Place(const Rect &bounds) {
+  Control::Place(bounds);
+  if (HTREEITEM selected = Caret())
+    SendMessageW(Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(selected));
+}
 
 void TreeView::SetImages(ImageList &images) {
   images_ = &images;
@@ -252,6 +327,26 @@ bool TreeView::OnNotify(NMHDR *hdr, LRESULT &result) {
       InsertChildren(reinterpret_cast<Node *>(nm->itemNew.lParam));
     result = FALSE;
     return true;
+  }
+  if (hdr->code == NM_CUSTOMDRAW) {
+    // The selection stays visible without the focus: drawn in the
+    // highlight colours, as with it. The control's own unfocused colours
+    // (button face on the window colour) nearly vanish in the normal
+    // scheme and vanish wholly in a high-contrast one.
+    NMTVCUSTOMDRAW *cd = reinterpret_cast<NMTVCUSTOMDRAW *>(hdr);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      result = CDRF_NOTIFYITEMDRAW;
+      return true;
+    }
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      if (reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == Caret() && GetFocus() != Handle()) {
+        cd->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        cd->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+      }
+      result = CDRF_DODEFAULT;
+      return true;
+    }
+    return false;
   }
   if (hdr->code == TVN_SELCHANGINGA || hdr->code == TVN_SELCHANGINGW) {
     const NMTREEVIEWA *nm = reinterpret_cast<const NMTREEVIEWA *>(hdr);

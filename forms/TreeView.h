@@ -35,7 +35,9 @@ public:
   // Negative when a sorts before b; the sort is stable.
   typedef int (*Compare)(const Node *a, const Node *b, void *context);
 
-  TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent);
+  // `accessibleName` (our own Shift-JIS text) is the control's window text:
+  // never shown, it is what assistive technology names the tree by.
+  TreeView(ControlParent &owner, const Rect &bounds, unsigned anchors, int indent, const char *accessibleName);
   ~TreeView() override;
 
   // The images follow the form's DPI: the list is resized when it changes.
@@ -72,6 +74,9 @@ public:
 protected:
   bool OnNotify(NMHDR *hdr, LRESULT &result) override;
   void OnDpiChanged() override;
+  // Placed anew (a resize, maximise, restore or DPI change): the selected
+  // node is scrolled back into view.
+  void Place(const Rect &bounds) override;
 
 private:
   static int CALLBACK SortProc(LPARAM a, LPARAM b, LPARAM self);
@@ -81,6 +86,12 @@ private:
   void InsertChildren(Node *parent);
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   Node *NextInFlatOrder(Node *node) const;
+  // A key or character that the control would ignore while nothing is
+  // selected selects where the user would expect to start; true when it
+  // did (the message is then not passed on).
+  bool FirstKey(WPARAM key);
+  bool FirstCharacter(wchar_t typed);
+  HTREEITEM Caret() const;
 
   std::vector<std::unique_ptr<Node>> all_;
   std::vector<Node *> roots_;

@@ -26,6 +26,12 @@ TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
   RadioGroupMView = Add<RadioGroup>(Rect{32, 168, 241, 41}, TopItem, EndItem, 0);
   OKBtn = Add<PushButton>(Rect{79, 236, 75, 25}, "OK", akLeft | akTop, PushButton::Default);
   CancelBtn = Add<PushButton>(Rect{159, 236, 75, 25}, "キャンセル", akLeft | akTop, PushButton::Cancel);
+  // Each radio button is announced with the menu it is for: on the screen
+  // the frames around them say it, which a screen reader does not read.
+  AnnotateName(RadioGroupMList->Item(0), "メールリストのコンテキストメニューの先頭に追加");
+  AnnotateName(RadioGroupMList->Item(1), "メールリストのコンテキストメニューの末尾に追加");
+  AnnotateName(RadioGroupMView->Item(0), "メール本文表示のコンテキストメニューの先頭に追加");
+  AnnotateName(RadioGroupMView->Item(1), "メール本文表示のコンテキストメニューの末尾に追加");
   OKBtn->OnClick = [this] { SetModalResult(mrOk); };
   CancelBtn->OnClick = [this] { SetModalResult(mrCancel); };
 }

@@ -26,14 +26,23 @@ const forms::Rect ButtonCopyBounds = {120, 240, 97, 30};
 const forms::Rect ButtonCancelBounds = {280, 240, 97, 30};
 const int TreeView1Indent = 19;
 
+COLORREF IconEdge() {
+  // On a dark window colour (a high-contrast scheme) the icons' dark
+  // outlines would vanish: they get an edge in the window's text colour,
+  // which the scheme makes stand out from it. On a light one, none.
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  const int brightness = (GetRValue(window) * 299 + GetGValue(window) * 587 + GetBValue(window) * 114) / 1000;
+  return brightness < 96 ? GetSysColor(COLOR_WINDOWTEXT) : CLR_NONE;
+}
+
 TFormSelect::TFormSelect() : forms::Form(SelectLayout) {
   using namespace forms;
   // In tab order: tree, Move, Copy, Cancel.
-  TreeView1 = Add<TreeView>(TreeView1Bounds, akLeft | akTop | akRight | akBottom, TreeView1Indent);
+  TreeView1 = Add<TreeView>(TreeView1Bounds, akLeft | akTop | akRight | akBottom, TreeView1Indent, "フォルダ");
   ButtonMove = Add<PushButton>(ButtonMoveBounds, "移動(&M)", akLeft | akBottom, PushButton::Default);
   ButtonCopy = Add<PushButton>(ButtonCopyBounds, "コピー(&C)", akLeft | akBottom, PushButton::Normal);
   ButtonCancel = Add<PushButton>(ButtonCancelBounds, "キャンセル", akRight | akBottom, PushButton::Cancel);
-  ImageList1.reset(new ImageList({FolderIcons, FolderIcons + 8}));
+  ImageList1.reset(new ImageList({FolderIcons, FolderIcons + 8}, 16, IconEdge()));
 
   TreeView1->SetImages(*ImageList1);
   TreeView1->SetCompare(&TFormSelect::TreeView1Compare, this);

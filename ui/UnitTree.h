@@ -61,6 +61,10 @@ extern int SelectMode;
 // The Path of the folder chosen (or preselected); kept across runs.
 extern std::string SelectedFolder;
 
+// The colour of the edge the node icons get on the current window colour,
+// or CLR_NONE (see forms::ImageList).
+COLORREF IconEdge();
+
 // The eight node icons in index order: mailbox, folder, inbox, outbox,
 // draft, sent, reminder, trash. Pixel rows, see forms::ImageList.
 extern const char *const *const FolderIcons[8];

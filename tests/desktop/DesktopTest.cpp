@@ -13,7 +13,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,110 @@ TEST_F(DesktopTest, TheMinimumSizeIsScaledAndCutsNothingOff) {
   EXPECT_EQ(Scaled(30, seen.Dpi), seen.MoveR.bottom - seen.MoveR.top);
   EXPECT_LE(seen.CopyR.right, seen.CancelR.left);
   EXPECT_LE(seen.TreeR.bottom, seen.MoveR.top);
+}
+
+// The chosen folder stays in sight however the dialog is resized: shrunk to
+// its minimum, maximised and restored, with a folder deep in a tree longer
+// than the smallest dialog shows.
+TEST_F(DesktopTest, TheChosenFolderStaysInViewAfterEveryResize) {
+  for (int i = 0; i < 30; ++i)
+    MakeDirs(data / ("box1.mb\\f" + std::to_string(100 + i)));
+  SetIni("Current", "Mode", "1");
+  SetIni("Current", "box1", Data() + "box1.mb\\f129\\");
+  std::vector<std::string> outOfView;
+  auto check = [&](HWND dialog, const char *when) {
+    HWND tree = Tree(dialog);
+    RECT item = {};
+    const bool got = driver::SelectedItemRect(tree, item);
+    const RECT client = ClientOf(tree);
+    if (!got || item.top < client.top || item.bottom > client.bottom)
+      outOfView.push_back(when);
+  };
+  ModalScript script;
+  script.OnWindow(driver::SelectCaption, [&](HWND dialog) {
+    check(dialog, "shown");
+    RECT w = driver::WindowRect(dialog);
+    MoveWindow(dialog, w.left, w.top, 50, 30, TRUE); // to the minimum
+    check(dialog, "at the minimum size");
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    check(dialog, "maximised");
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+    check(dialog, "restored");
+    Click(Button(dialog, driver::CancelCaption));
+  });
+  script.Start();
+  plugin.RunCommand();
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(outOfView.empty()) << "out of view: " << ::testing::PrintToString(outOfView);
+}
+
+namespace {
+
+// WCAG relative luminance and contrast ratio of two colours.
+double Luminance(COLORREF c) {
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of `r` (client coordinates of `hwnd`) have on the
+// screen.
+COLORREF MostCommonColour(HWND hwnd, const RECT &r) {
+  HDC dc = GetDC(hwnd);
+  std::map<COLORREF, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      ++counts[GetPixel(dc, x, y)];
+  ReleaseDC(hwnd, dc);
+  return std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+           return a.second < b.second;
+         })->first;
+}
+
+} // namespace
+
+// With the focus on a button, the chosen folder stands out from the rows
+// around it (3:1 at least) in this desktop's colour scheme: the normal one,
+// and in the "contrast" prefix a high-contrast black one, where the
+// control's own unfocused selection (button face) is the window's colour.
+TEST_F(DesktopTest, TheChosenFolderStandsOutWithoutTheFocus) {
+  const char *scheme = getenv("PARCELON_EXPECT_SCHEME");
+  if (scheme && std::string(scheme) == "contrast") {
+    ASSERT_EQ(RGB(0, 0, 0), GetSysColor(COLOR_WINDOW)) << "the prefix did not take its colours";
+  }
+  SetIni("Current", "Mode", "1");
+  SetIni("Current", "box1", Data() + "box1.mb\\sub\\");
+  COLORREF selected = CLR_INVALID, around = CLR_INVALID;
+  ModalScript script;
+  script.OnWindow(driver::SelectCaption, [](HWND dialog) { SetFocus(Button(dialog, driver::MoveCaption)); });
+  script.Then([] { return true; }); // a tick for the tree to repaint
+  script.Then([&] {
+    HWND dialog = FindThreadWindow(driver::SelectCaption);
+    HWND tree = Tree(dialog);
+    UpdateWindow(tree);
+    RECT item = {};
+    EXPECT_TRUE(driver::SelectedItemRect(tree, item));
+    selected = MostCommonColour(tree, item);
+    // The same columns one row below: another item or the background.
+    RECT below = item;
+    OffsetRect(&below, 0, item.bottom - item.top);
+    around = MostCommonColour(tree, below);
+    Click(Button(dialog, driver::CancelCaption));
+    return true;
+  });
+  script.Start();
+  plugin.RunCommand();
+  EXPECT_TRUE(script.Done());
+  const double ratio = Contrast(selected, around);
+  std::printf("selected row %06lx, the row below %06lx, contrast %.2f:1\n", static_cast<unsigned long>(selected),
+              static_cast<unsigned long>(around), ratio);
+  EXPECT_GE(ratio, 3.0);
 }
 
 TEST_F(DesktopTest, AReopenedDialogGetsTheSameClientAreaAndMoveCopyCancelWork) {

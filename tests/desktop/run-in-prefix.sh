@@ -4,6 +4,9 @@
 #   run-in-prefix.sh VARIANT PROGRAM [ARGUMENTS...]
 #   win10    the Windows 10/11 window frame (wider borders and caption)
 #   dpi120, dpi144, dpi192   that many pixels per inch
+#   contrast a high-contrast black colour scheme (black window and button
+#            face, white text, a blue highlight), as the registry gives it
+#            to every program from its start
 #   cp1252, cp936, cp65001   that ANSI code page (Wine takes it from the
 #            Unix locale; hi_IN has no Windows ANSI code page, so Wine runs
 #            with 65001 as Windows does with its "Beta: Use Unicode UTF-8")
@@ -19,6 +22,11 @@ case $variant in
                    "HKCU\\Control Panel\\Desktop\\WindowMetrics|PaddedBorderWidth|REG_SZ|-60") ;;
   dpi*) settings=("HKCU\\Control Panel\\Desktop|LogPixels|REG_DWORD|${variant#dpi}")
         export PARCELON_EXPECT_DPI=${variant#dpi} ;;
+  contrast) colours="HKCU\\Control Panel\\Colors"
+            settings=("$colours|Window|REG_SZ|0 0 0" "$colours|WindowText|REG_SZ|255 255 255"
+                      "$colours|ButtonFace|REG_SZ|0 0 0" "$colours|ButtonText|REG_SZ|255 255 255"
+                      "$colours|Hilight|REG_SZ|0 128 255" "$colours|HilightText|REG_SZ|255 255 255")
+            export PARCELON_EXPECT_SCHEME=contrast ;;
   cp1252) settings=(); export LC_ALL=en_US.UTF-8 PARCELON_EXPECT_ACP=1252 ;;
   cp936) settings=(); export LC_ALL=zh_CN.UTF-8 PARCELON_EXPECT_ACP=936 ;;
   cp65001) settings=(); export LC_ALL=hi_IN.UTF-8 PARCELON_EXPECT_ACP=65001 ;;

@@ -1,5 +1,7 @@
 #include "tests/e2e/DialogDriver.h"
 
+#include <cstring>
+
 #include "tests/support/TestSupport.h"
 
 namespace driver {
@@ -15,6 +17,16 @@ HWND Button(HWND dialog, const char *caption) { return FindWindowExA(dialog, nul
 HWND Tree(HWND dialog) { return FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr); }
 
 void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
+
+bool SelectedItemRect(HWND tree, RECT &rect) {
+  HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!selected)
+    return false;
+  // The message takes the item's handle in the rectangle it fills.
+  static_assert(sizeof(HTREEITEM) <= sizeof(RECT), "the handle fits the rectangle");
+  std::memcpy(&rect, &selected, sizeof selected);
+  return SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) != 0;
+}
 
 void Select(HWND tree, HTREEITEM item) {
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));

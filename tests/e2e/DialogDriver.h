@@ -34,6 +34,9 @@ void Select(HWND tree, HTREEITEM item);
 std::string SelectedPath(HWND tree);
 
 RECT WindowRect(HWND hwnd);
+// The selected item's text rectangle in the tree's client coordinates;
+// false when nothing is selected or the item is not shown.
+bool SelectedItemRect(HWND tree, RECT &rect);
 // A child's rectangle in its parent's client coordinates.
 RECT ClientRectOf(HWND child);
 

@@ -137,6 +137,44 @@ TEST(Icons, EveryPictureIsSixteenRowsOfSixteenPaletteLettersOrTransparent) {
     }
 }
 
+// On a black window (a high-contrast scheme) every icon keeps a visible
+// edge: each transparent pixel beside a drawn one takes the edge colour,
+// every other pixel is as designed.
+TEST(Icons, OnABlackBackgroundEveryIconHasALightEdge) {
+  const COLORREF edge = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  forms::ImageList list({FolderIcons, FolderIcons + 8}, 16, edge);
+  Canvas one(16, 16);
+  ASSERT_TRUE(one.Ok());
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(IconNames[i]);
+    one.Fill(black);
+    ASSERT_TRUE(ImageList_Draw(list.Handle(), i, one.Dc(), 0, 0, ILD_TRANSPARENT));
+    int edgePixels = 0, wrong = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        COLORREF expected = black;
+        if (!forms::ImageList::PaletteColour(FolderIcons[i][y][x], expected)) {
+          bool beside = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              COLORREF unused;
+              const int nx = x + dx, ny = y + dy;
+              beside |= nx >= 0 && nx < 16 && ny >= 0 && ny < 16 &&
+                        forms::ImageList::PaletteColour(FolderIcons[i][ny][nx], unused);
+            }
+          if (beside) {
+            expected = edge;
+            ++edgePixels;
+          }
+        }
+        if (one.At(x, y) != expected && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << one.At(x, y) << ", not " << expected;
+      }
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(edgePixels, 10) << "hardly any edge";
+  }
+}
+
 // Draws each image of the list over a background and compares every pixel
 // with its row letter, then writes all eight enlarged eight times into
 // icons.bmp beside the test program.
