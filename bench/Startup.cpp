@@ -95,7 +95,7 @@ void StartupProfile(const std::string &root, int reps) {
     { forms::Font f(forms::Form::FontFace, forms::Form::FontHeight, forms::Form::FontCharSet); }
     t["font"].push_back(Now() - s);
     s = Now();
-    { forms::ImageList images({FolderIcons, FolderIcons + 8}); }
+    { forms::ImageList images({FolderIcons, FolderIcons + folders::ImageCount}); }
     t["image list"].push_back(Now() - s);
     {
       // The dialog's windows one by one, in a form of their own.

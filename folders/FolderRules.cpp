@@ -67,12 +67,10 @@ std::string FolderCaption(std::string_view name, LeadByteTable leadBytes) {
 }
 
 int FolderImageIndex(std::string_view name) {
-  static constexpr std::string_view special[6] = {"!!!!Inbox", "!!!!Outbox", "!!!Draft",
-                                              "!!!Sent",   "!!!XReminder", "!Trash"};
-  for (int i = 0; i < 6; ++i)
-    if (name == special[i])
-      return i + 2;
-  return 1;
+  for (int i = 0; i < SpecialFolderCount; ++i)
+    if (name == SpecialFolderNames[i])
+      return FirstSpecialFolderImage + i;
+  return FolderImage;
 }
 
 bool IsExcludedFolderName(std::string_view name) {

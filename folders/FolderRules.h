@@ -38,8 +38,21 @@ void LeadBytesFromRanges(const unsigned char *ranges, size_t count, bool (&table
 // less one leading blank.
 std::string FolderCaption(std::string_view displayName, LeadByteTable leadBytes);
 
-// Image index for a folder directory's name: 2..7 for the six special
-// folders (exact, case-sensitive), 1 for every other folder. Mailboxes use 0.
+// The node images, by index: every mailbox, every ordinary folder, then one
+// for each special folder, in the order of SpecialFolderNames.
+const int MailBoxImage = 0;
+const int FolderImage = 1;
+const int FirstSpecialFolderImage = 2;
+// The special folders' directory names (exact, case-sensitive), in the
+// order of their images. The list of icons is checked against it.
+constexpr std::string_view SpecialFolderNames[] = {"!!!!Inbox", "!!!!Outbox",   "!!!Draft",
+                                                   "!!!Sent",   "!!!XReminder", "!Trash"};
+const int SpecialFolderCount = sizeof SpecialFolderNames / sizeof *SpecialFolderNames;
+const int ImageCount = FirstSpecialFolderImage + SpecialFolderCount;
+
+// Image index for a folder directory's name: the special folder's image for
+// one of SpecialFolderNames, FolderImage for every other folder. Mailboxes
+// use MailBoxImage.
 int FolderImageIndex(std::string_view directoryName);
 
 // Directory names never shown as folders.

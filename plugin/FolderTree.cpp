@@ -95,7 +95,7 @@ TTreeNode *AddNode(TTreeNode *parent, const std::string &path, bool mailbox, con
   record->DisplayName = DisplayNameOf(path);
   const std::string caption = mailbox ? folders::MailBoxCaption(record->DisplayName)
                                       : folders::FolderCaption(record->DisplayName, LeadBytes());
-  const int image = mailbox ? 0 : folders::FolderImageIndex(directoryName);
+  const int image = mailbox ? folders::MailBoxImage : folders::FolderImageIndex(directoryName);
   TTreeNode *node = FormSelect->TreeView1->Add(parent, caption, image, image, record.get());
   record.release(); // the node carries it now; ClearFolderTree frees it
   return node;

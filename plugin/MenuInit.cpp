@@ -10,18 +10,17 @@ const char CommandComment[] = "メールの移動/コピー";
 const char CommandCaption[] = "メールの移動/コピー(&M)...";
 
 int __stdcall LVC_OnMenuInit(int /*hostWindow*/, int menu, int menuType) {
-  if (menuType != MenuTypeMList && menuType != MenuTypeMView)
+  const settings::CommandMenu *row = settings::CommandMenuOf(menuType);
+  if (!row)
     return 0;
   Guarded([&] {
     // Read afresh at every call, so that a change in the setup dialog shows
     // the next time the host builds the menu.
-    using namespace settings::schema;
     const settings::SettingsFile ini = OpenSettings();
-    const bool mailList = menuType == MenuTypeMList;
-    if (!ini.Read(mailList ? MenuMList : MenuMView))
+    if (!ini.Read(row->Carries))
       return;
     const int id = HostAPI->LVA_RegisterCommand(CommandComment, menuType, &MoveCopyCommand);
-    const int top = ini.Read(mailList ? MenuMListTop : MenuMViewTop);
+    const int top = ini.Read(row->Top);
     HMENU target = reinterpret_cast<HMENU>(static_cast<uintptr_t>(static_cast<unsigned>(menu)));
     // The item's text through the wide functions, so that it reads right
     // whatever the system's code page; the host still gets our bytes above.

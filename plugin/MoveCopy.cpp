@@ -55,7 +55,7 @@ void RunMoveCopy() {
       form.TreeView1->Select(node);
   }
 
-  SelectMode = 0;
+  SelectMode = SelectCancelled;
   form.ShowModal();
 
   const forms::Rect bounds = form.GetBounds();
@@ -69,8 +69,9 @@ void RunMoveCopy() {
   // data folder; anything else names no folder of the host and moves
   // nothing.
   const std::optional<std::string> folderID = folders::FolderID(SelectedFolder, DataFolder);
-  if (SelectMode != 0 && folderID)
-    HostAPI->LVA_MoveSelectedMessages(folderID->c_str(), SelectMode == 1 ? 0 : -1);
+  // The host's flag: 0 moves, -1 copies.
+  if (SelectMode != SelectCancelled && folderID)
+    HostAPI->LVA_MoveSelectedMessages(folderID->c_str(), SelectMode == SelectMove ? 0 : -1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostapi/LumivoxAPI.h"
+#include "settings/Menus.h"
 #include "settings/SettingsFile.h"
 
 #include <cstddef>
@@ -83,8 +84,8 @@ static_assert(sizeof(TPlugInInfo) == 320, "the host passes 320 bytes");
 
 // --- Context menus and the command ------------------------------------------
 
-const int MenuTypeMList = 1; // mail-list context menu
-const int MenuTypeMView = 3; // message-view context menu
+using settings::MenuTypeMList; // mail-list context menu (settings/Menus.h)
+using settings::MenuTypeMView; // message-view context menu
 
 extern const char CommandComment[]; // given to the host with the registration
 extern const char CommandCaption[]; // the menu item's caption

@@ -15,6 +15,8 @@
 
 namespace settings {
 
+// Constant expressions, so that tables of them (settings/Menus.h) are made
+// by the compiler, not by start-up code.
 struct IntegerValue {
   const char *Section;
   const char *Key;
@@ -40,22 +42,22 @@ struct IntegerOrCurrent {
 namespace schema {
 
 // Top -1, or any value that does not read as an integer: no saved position.
-const IntegerValue WindowTop = {"Window", "Top", -1};
-const IntegerOrCurrent WindowLeft = {"Window", "Left"};
-const IntegerOrCurrent WindowHeight = {"Window", "Height"};
-const IntegerOrCurrent WindowWidth = {"Window", "Width"};
+constexpr IntegerValue WindowTop = {"Window", "Top", -1};
+constexpr IntegerOrCurrent WindowLeft = {"Window", "Left"};
+constexpr IntegerOrCurrent WindowHeight = {"Window", "Height"};
+constexpr IntegerOrCurrent WindowWidth = {"Window", "Width"};
 
-const BooleanValue CurrentMode = {"Current", "Mode", false};
-const TextValue CurrentFolder = {"Current", "Folder", ""};
+constexpr BooleanValue CurrentMode = {"Current", "Mode", false};
+constexpr TextValue CurrentFolder = {"Current", "Folder", ""};
 // The folder chosen last in a mailbox: section Current, the mailbox's key
 // (see MailBoxKey), empty by default.
 const char CurrentSection[] = "Current";
 const char CurrentFolderDefault[] = "";
 
-const BooleanValue MenuMList = {"Menu", "MList", true};
-const IntegerValue MenuMListTop = {"Menu", "MListTop", 0};
-const BooleanValue MenuMView = {"Menu", "MView", false};
-const IntegerValue MenuMViewTop = {"Menu", "MViewTop", 0};
+constexpr BooleanValue MenuMList = {"Menu", "MList", true};
+constexpr IntegerValue MenuMListTop = {"Menu", "MListTop", 0};
+constexpr BooleanValue MenuMView = {"Menu", "MView", false};
+constexpr IntegerValue MenuMViewTop = {"Menu", "MViewTop", 0};
 
 } // namespace schema
 

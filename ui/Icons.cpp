@@ -169,4 +169,6 @@ const char *const Trash[16] = {
 
 } // namespace
 
-const char *const *const FolderIcons[8] = {Mailbox, Folder, Inbox, Outbox, Draft, Sent, Reminder, Trash};
+const char *const *const FolderIcons[] = {Mailbox, Folder, Inbox, Outbox, Draft, Sent, Reminder, Trash};
+static_assert(sizeof FolderIcons / sizeof *FolderIcons == folders::ImageCount,
+              "one icon for the mailboxes, one for the folders and one for each special folder");

@@ -1,5 +1,6 @@
 #include "ui/UnitSetup.h"
 
+#include "settings/Menus.h"
 #include "settings/SettingsFile.h"
 
 TSetupDlg *SetupDlg = nullptr;
@@ -36,21 +37,48 @@ TSetupDlg::TSetupDlg() : forms::Form(SetupLayout) {
   CancelBtn->OnClick = [this] { SetModalResult(mrCancel); };
 }
 
+namespace {
+
+// One row per value the dialog edits: its control and its settings value,
+// a check box with a yes/no value or a radio group with an integer. The
+// values are read into the controls, and written back from them, in the
+// order of the rows.
+struct SetupValue {
+  forms::CheckBox *TSetupDlg::*Box;
+  const settings::BooleanValue *Flag;
+  forms::RadioGroup *TSetupDlg::*Group;
+  const settings::IntegerValue *Number;
+};
+
+const SetupValue SetupValues[] = {
+    {&TSetupDlg::CheckBoxFolder, &settings::schema::CurrentMode, nullptr, nullptr},
+    {&TSetupDlg::CheckBoxMList, &settings::CommandMenus[0].Carries, nullptr, nullptr},
+    {nullptr, nullptr, &TSetupDlg::RadioGroupMList, &settings::CommandMenus[0].Top},
+    {&TSetupDlg::CheckBoxMView, &settings::CommandMenus[1].Carries, nullptr, nullptr},
+    {nullptr, nullptr, &TSetupDlg::RadioGroupMView, &settings::CommandMenus[1].Top},
+};
+static_assert(settings::CommandMenus[0].MenuType == settings::MenuTypeMList &&
+                  settings::CommandMenus[1].MenuType == settings::MenuTypeMView,
+              "the setup's rows name the menus in the table's order");
+
+} // namespace
+
 void RunSetupDialog(const settings::SettingsFile &ini) {
   forms::ReleasedForm<TSetupDlg> run(SetupDlg);
   TSetupDlg &dlg = *run;
-  using namespace settings::schema;
-  dlg.CheckBoxFolder->SetChecked(ini.Read(CurrentMode));
-  dlg.CheckBoxMList->SetChecked(ini.Read(MenuMList));
-  dlg.RadioGroupMList->SetItemIndex(ini.Read(MenuMListTop));
-  dlg.CheckBoxMView->SetChecked(ini.Read(MenuMView));
-  dlg.RadioGroupMView->SetItemIndex(ini.Read(MenuMViewTop));
+  for (const SetupValue &v : SetupValues) {
+    if (v.Box)
+      (dlg.*v.Box)->SetChecked(ini.Read(*v.Flag));
+    else
+      (dlg.*v.Group)->SetItemIndex(ini.Read(*v.Number));
+  }
 
   if (dlg.ShowModal() != forms::mrOk)
     return;
-  ini.Write(CurrentMode, dlg.CheckBoxFolder->Checked());
-  ini.Write(MenuMList, dlg.CheckBoxMList->Checked());
-  ini.Write(MenuMListTop, dlg.RadioGroupMList->ItemIndex());
-  ini.Write(MenuMView, dlg.CheckBoxMView->Checked());
-  ini.Write(MenuMViewTop, dlg.RadioGroupMView->ItemIndex());
+  for (const SetupValue &v : SetupValues) {
+    if (v.Box)
+      ini.Write(*v.Flag, (dlg.*v.Box)->Checked());
+    else
+      ini.Write(*v.Number, (dlg.*v.Group)->ItemIndex());
+  }
 }

@@ -5,7 +5,7 @@
 int TFolderData::Alive = 0;
 
 TFormSelect *FormSelect = nullptr;
-int SelectMode = 0;
+int SelectMode = SelectCancelled;
 std::string SelectedFolder;
 
 // Laid out by its client area: the designed outer size, 393 x 301, is this
@@ -42,7 +42,7 @@ TFormSelect::TFormSelect() : forms::Form(SelectLayout) {
   ButtonMove = Add<PushButton>(ButtonMoveBounds, "移動(&M)", akLeft | akBottom, PushButton::Default);
   ButtonCopy = Add<PushButton>(ButtonCopyBounds, "コピー(&C)", akLeft | akBottom, PushButton::Normal);
   ButtonCancel = Add<PushButton>(ButtonCancelBounds, "キャンセル", akRight | akBottom, PushButton::Cancel);
-  ImageList1.reset(new ImageList({FolderIcons, FolderIcons + 8}, 16, IconEdge()));
+  ImageList1.reset(new ImageList({FolderIcons, FolderIcons + folders::ImageCount}, 16, IconEdge()));
 
   TreeView1->SetImages(*ImageList1);
   TreeView1->SetCompare(&TFormSelect::TreeView1Compare, this);
@@ -59,13 +59,13 @@ TFormSelect::~TFormSelect() {
 }
 
 void TFormSelect::ButtonCancelClick() {
-  SelectMode = 0;
+  SelectMode = SelectCancelled;
   Close();
 }
 
-void TFormSelect::ButtonMoveClick() { Choose(1); }
+void TFormSelect::ButtonMoveClick() { Choose(SelectMove); }
 
-void TFormSelect::ButtonCopyClick() { Choose(2); }
+void TFormSelect::ButtonCopyClick() { Choose(SelectCopy); }
 
 void TFormSelect::Choose(int mode) {
   TTreeNode *node = TreeView1->Selected();

@@ -3,6 +3,7 @@
 // SelectedFolder for the command to read after the dialog has closed.
 #pragma once
 
+#include "folders/FolderRules.h"
 #include "forms/Forms.h"
 
 #include <memory>
@@ -44,7 +45,8 @@ public:
   static TFolderData *Record(const TTreeNode *node) { return static_cast<TFolderData *>(node->Data); }
 
 private:
-  // Move (1) or Copy (2) on the selected node; nothing without one.
+  // Move or Copy (SelectMove, SelectCopy) on the selected node; nothing
+  // without one.
   void Choose(int mode);
 };
 
@@ -58,6 +60,10 @@ extern const int TreeView1Indent;
 extern TFormSelect *FormSelect;
 // 0 cancelled or closed, 1 move, 2 copy.
 extern int SelectMode;
+// Its three values.
+const int SelectCancelled = 0;
+const int SelectMove = 1;
+const int SelectCopy = 2;
 // The Path of the folder chosen (or preselected); kept across runs.
 extern std::string SelectedFolder;
 
@@ -67,4 +73,5 @@ COLORREF IconEdge();
 
 // The eight node icons in index order: mailbox, folder, inbox, outbox,
 // draft, sent, reminder, trash. Pixel rows, see forms::ImageList.
-extern const char *const *const FolderIcons[8];
+// As many as folders::ImageCount (checked where they are drawn).
+extern const char *const *const FolderIcons[];

@@ -159,12 +159,12 @@ TEST_F(CodePageTest, TheFolderDialogShowsItsOwnTextsAndTheHostsNamesAsMeant) {
     return kept.back().c_str();
   };
   std::wstring caption, face;
-  std::vector<std::wstring> buttons, roots, box1Children;
+  std::vector<std::wstring> texts, roots, box1Children;
   RunCommand([&](HWND dialog) {
     caption = TextOf(dialog);
     for (const std::wstring &t : ChildTexts(dialog))
       if (!t.empty())
-        buttons.push_back(t);
+        texts.push_back(t);
     face = FontFaceOf(FindWindowExW(dialog, nullptr, L"Button", nullptr));
     HWND tree = TreeOf(dialog);
     for (HTREEITEM i = TreeView_GetRoot(tree); i; i = TreeView_GetNextSibling(tree, i))
@@ -175,7 +175,9 @@ TEST_F(CodePageTest, TheFolderDialogShowsItsOwnTextsAndTheHostsNamesAsMeant) {
     SendMessageW(ChildWithText(dialog, L"キャンセル"), BM_CLICK, 0, 0);
   });
   EXPECT_EQ(L"Parcelon", caption);
-  EXPECT_EQ((std::vector<std::wstring>{L"移動(&M)", L"コピー(&C)", L"キャンセル"}), buttons);
+  // The tree's name (never shown: what assistive technology says), then
+  // the buttons.
+  EXPECT_EQ((std::vector<std::wstring>{L"フォルダ", L"移動(&M)", L"コピー(&C)", L"キャンセル"}), texts);
   EXPECT_EQ(L"ＭＳ Ｐゴシック", face);
   ASSERT_EQ(2u, roots.size());
   EXPECT_EQ(L"box1", roots[0]);

@@ -193,6 +193,20 @@ TEST_F(CommandTest, EscAndTheWindowFrameCloseLikeCancel) {
     EXPECT_NE("<none>", Ini("Window", "Top"));
     EXPECT_EQ("", Ini("Current", "box1"));
   }
+  // And each again after a Move in the same load: what the last run chose
+  // is not carried into this one.
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " after a Move");
+    RunCommand([](HWND dialog) {
+      HWND tree = Tree(dialog);
+      driver::Select(tree, driver::FindItem(tree, "box2/other"));
+      Click(Button(dialog, driver::MoveCaption));
+    });
+    ASSERT_EQ(1u, Moves().size());
+    RunCommand([&](HWND dialog) { c.close(dialog); });
+    EXPECT_TRUE(Moves().empty()) << "the last run's Move was made again";
+    EXPECT_EQ(Data() + "box2.mb\\other\\", Ini("Current", "box1"));
+  }
 }
 
 TEST_F(CommandTest, KeyboardChoosesWithEnterAndTheAccelerators) {

@@ -104,6 +104,15 @@ TEST_F(MenuTest, OtherMenuTypesTouchNothing) {
   // Nothing read either: a settings file that is a folder would not matter,
   // and none is created.
   EXPECT_FALSE(FileExists(plugin.IniPath()));
+  // Nor with both menus carrying the command.
+  WritePrivateProfileStringA("Menu", "MView", "1", plugin.IniPath().c_str());
+  for (int type : {0, 2, 4, -1, 99, 100}) {
+    SCOPED_TRACE(type);
+    HostMenu menu;
+    EXPECT_EQ(0, plugin.MenuInit(menu.Handle(), type));
+    EXPECT_EQ(2, menu.Count());
+    EXPECT_TRUE(fakehost::Host().Calls.empty());
+  }
 }
 
 TEST_F(MenuTest, EachFillRegistersAnewAndItsItemCarriesItsOwnIdentifier) {

@@ -80,6 +80,8 @@ const Failure Failures[] = {
     {"KERNEL32.dll", "GetModuleHandleExA", 0, ERROR_MOD_NOT_FOUND, 12},
     {"KERNEL32.dll", "GetModuleHandleA", 0, ERROR_MOD_NOT_FOUND, 4},
     {"KERNEL32.dll", "GetProcAddress", 0, ERROR_PROC_NOT_FOUND, 8},
+    {"KERNEL32.dll", "LoadLibraryW", 0, ERROR_MOD_NOT_FOUND, 4},
+    {"KERNEL32.dll", "GetSystemDirectoryW", 0, ERROR_ACCESS_DENIED, 8},
     {"KERNEL32.dll", "CreateEventA", 0, ERROR_NOT_ENOUGH_MEMORY, 16},
     {"KERNEL32.dll", "CreateSemaphoreA", 0, ERROR_NOT_ENOUGH_MEMORY, 16},
     {"KERNEL32.dll", "TlsAlloc", Invalid, ERROR_NOT_ENOUGH_MEMORY, 0},

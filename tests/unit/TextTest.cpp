@@ -111,6 +111,16 @@ TEST(IniPath, TheAnsiFunctionsGetTheLongPathOrItsShortFormOrNothing) {
       {"not held, short form not held either", L"C:\\Café\\Parcelon.dll", L"C:\\Café\\Parcelon.dll", false, ""},
       {"a path at MAX_PATH - 1 bytes", L"C:\\" + longest.substr(3), L"", true,
        "C:\\" + std::string(MAX_PATH - 4, 'a')},
+      {"exactly MAX_PATH bytes", L"C:\\" + std::wstring(MAX_PATH - 3, L'a'), L"", false, ""},
+      {"MAX_PATH - 1 bytes, double-byte characters among them", L"C:\\" + std::wstring(128, L'表'), L"", true,
+       "C:\\" + [] {
+         std::string s;
+         for (int i = 0; i < 128; ++i)
+           s += "\x95\x5C";
+         return s;
+       }()},
+      {"exactly MAX_PATH bytes, the last a single-byte one", L"C:\\" + std::wstring(128, L'表') + L"a", L"", false,
+       ""},
       {"longer in bytes than MAX_PATH - 1", L"C:\\" + std::wstring(200, L'表'), L"", false, ""},
       {"longer in bytes than MAX_PATH - 1, short form held", L"C:\\" + std::wstring(200, L'表'), L"C:\\ABCDEF~1",
        true, "C:\\ABCDEF~1"},
