@@ -26,7 +26,7 @@ private:
 class ImageList {
 public:
   // Each image is 16 rows of 16 characters; each character names a colour
-  // of the standard 16-colour palette (see Palette16) or '.' for
+  // of the standard 16-colour palette (see PaletteColour) or '.' for
   // transparent. The images are `size` pixels square, each pixel taken from
   // the nearest row and column (crisp, never blurred). With an `edge`
   // colour (not CLR_NONE), every transparent design pixel beside a drawn

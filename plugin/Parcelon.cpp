@@ -16,60 +16,6 @@ std::wstring IniPathShown;
 std::string DataFolder;
 HMODULE PlugInModule = nullptr;
 
-void MakeIniPath(const char *modulePath, char (&iniPath)[IniPathSize]) {
-  size_t n = strnlen(modulePath, MAX_PATH - 1); // GetModuleFileNameA's limit
-  // The last "." anywhere in the path, directory names included.
-  size_t cut = n;
-  for (size_t i = n; i-- > 0;) {
-    if (modulePath[i] == '.') {
-      cut = i;
-      break;
-    }
-  }
-  // Only the result and its terminator are written.
-  memcpy(iniPath, modulePath, cut);
-  memcpy(iniPath + cut, ".ini", 5); // cut + 5 <= MAX_PATH - 1 + 5 = IniPathSize
-}
-
-bool PathForAnsiFunctions(const std::wstring &longPath, const std::wstring &shortPath, std::string &ansi) {
-  for (const std::wstring *path : {&longPath, &shortPath}) {
-    if (!path->empty() && text::ToAnsiExactly(*path, ansi) && ansi.size() < MAX_PATH)
-      return true;
-  }
-  ansi.clear();
-  return false;
-}
-
-namespace {
-
-// IniPath and IniPathShown for the library at `modulePath`. The ANSI form
-// of the path comes from the wide one: GetModuleFileNameA would give a name
-// the code page cannot hold in a best-fit form, which may be another
-// folder's.
-// The 8.3 form of `path`, or empty where the volume gives none.
-std::wstring ShortPathOf(const std::wstring &path) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
-}
-
-void MakeIniPaths(const std::wstring &modulePath) {
-  // The short form is asked for only when the long one cannot serve (not
-  // held exactly, or too long in bytes).
-  std::string ansi;
-  const bool usable = PathForAnsiFunctions(modulePath, std::wstring(), ansi) ||
-                      PathForAnsiFunctions(std::wstring(), ShortPathOf(modulePath), ansi);
-  IniPath[0] = '\0';
-  if (usable)
-    MakeIniPath(ansi.c_str(), IniPath);
-  // Shown as the same rule makes it: from the last ".", directory names
-  // included.
-  const size_t dot = modulePath.rfind(L'.');
-  IniPathShown = (dot == std::wstring::npos ? modulePath : modulePath.substr(0, dot)) + L".ini";
-}
-
-} // namespace
-
 settings::SettingsFile OpenSettings() { return settings::SettingsFile(IniPath, IniPathShown); }
 
 bool InitPlugIn() {
@@ -81,8 +27,13 @@ bool InitPlugIn() {
     const DWORD n = GetModuleFileNameW(PlugInModule, modulePath, MAX_PATH);
     // A path cut at MAX_PATH would name another file: no settings then.
     // Nor when the path cannot be converted: the library still loads.
+    IniPath[0] = '\0';
     try {
-      MakeIniPaths(n > 0 && n < MAX_PATH ? std::wstring(modulePath, n) : std::wstring());
+      const settings::IniPaths paths =
+          settings::IniPathsFor(n > 0 && n < MAX_PATH ? std::wstring(modulePath, n) : std::wstring(),
+                                &settings::ShortPathOf);
+      memcpy(IniPath, paths.Ansi.c_str(), paths.Ansi.size() + 1); // at most IniPathSize bytes
+      IniPathShown = paths.Shown;
     } catch (...) {
       IniPath[0] = '\0';
     }

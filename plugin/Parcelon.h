@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostapi/LumivoxAPI.h"
+#include "settings/IniPath.h"
 #include "settings/Menus.h"
 #include "settings/SettingsFile.h"
 
@@ -17,12 +18,10 @@
 extern TLumivoxAPI *HostAPI;
 
 // The settings file's full path: the library's path with its extension
-// replaced by ".ini". One byte larger than MAX_PATH + ".ini" needs, so that
-// a 259-byte path without any "." still fits with ".ini" and its terminator.
-// Empty when the library's path cannot be held in the system's ANSI code
-// page, not even in its short form: the settings are then never read or
-// written (see SettingsFile).
-const size_t IniPathSize = MAX_PATH + 4;
+// replaced by ".ini" (settings/IniPath.h). Empty when the library's path
+// cannot be held in the system's ANSI code page, not even in its short
+// form: the settings are then never read or written (see SettingsFile).
+using settings::IniPathSize;
 extern char IniPath[IniPathSize];
 // The settings file's path as Windows names it, for messages.
 extern std::wstring IniPathShown;
@@ -34,20 +33,6 @@ extern std::string DataFolder;
 
 // Our own module (the DLL, or the test program that links the code).
 extern HMODULE PlugInModule;
-
-// Writes into `iniPath` the settings path for the module path `modulePath`:
-// everything from its last "." (directory names count) replaced by ".ini",
-// or ".ini" appended when there is no ".". The result is always terminated
-// and never longer than IniPathSize - 1 bytes; the bytes behind its
-// terminator are left as they were.
-void MakeIniPath(const char *modulePath, char (&iniPath)[IniPathSize]);
-
-// The library's path for the ANSI functions: `longPath` when the system's
-// code page holds it exactly, else `shortPath` (its 8.3 form, empty where
-// the volume has none) when that is held exactly; false when neither is, or
-// the result is longer than MAX_PATH - 1 bytes (it would be cut, and name
-// another file).
-bool PathForAnsiFunctions(const std::wstring &longPath, const std::wstring &shortPath, std::string &ansi);
 
 bool InitPlugIn();
 void PlugInExitProc();

@@ -121,38 +121,6 @@ TEST_F(CommandTest, StoredBoundsFollowTheMinusOneRuleAndTheMinimumSize) {
   }
 }
 
-TEST_F(CommandTest, MoveAndCopyPassTheFolderIdWithTheirFlag) {
-  struct Case {
-    const char *button;
-    int flag;
-  } cases[] = {{driver::MoveCaption, 0}, {driver::CopyCaption, -1}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.button);
-    RunCommand([&](HWND dialog) {
-      HWND tree = Tree(dialog);
-      driver::Select(tree, driver::FindItem(tree, "box1/sub"));
-      Click(Button(dialog, c.button));
-    });
-    auto moves = Moves();
-    ASSERT_EQ(1u, moves.size());
-    EXPECT_EQ("box1.mb\\sub\\", moves[0].Text);
-    EXPECT_EQ(c.flag, moves[0].Number);
-    EXPECT_EQ(Data() + "box1.mb\\sub\\", Ini("Current", "box1"));
-  }
-}
-
-TEST_F(CommandTest, AMailboxNodeIsAValidChoice) {
-  RunCommand([&](HWND dialog) {
-    HWND tree = Tree(dialog);
-    driver::Select(tree, driver::FindItem(tree, "box2"));
-    Click(Button(dialog, driver::CopyCaption));
-  });
-  auto moves = Moves();
-  ASSERT_EQ(1u, moves.size());
-  EXPECT_EQ("box2.mb\\", moves[0].Text);
-  EXPECT_EQ(-1, moves[0].Number);
-}
-
 TEST_F(CommandTest, MoveWithoutSelectionKeepsTheDialogOpen) {
   bool stayedOpen = false;
   RunCommand([&](HWND dialog) {
@@ -209,31 +177,49 @@ TEST_F(CommandTest, EscAndTheWindowFrameCloseLikeCancel) {
   }
 }
 
-TEST_F(CommandTest, KeyboardChoosesWithEnterAndTheAccelerators) {
+// Every way to choose: the buttons and the keys, on a folder or a mailbox,
+// pass the host the chosen node's folder identifier with the flag of Move
+// (0) or Copy (-1), and remember the folder for the mailbox. The dialog
+// opens with box1/sub preselected; a row may select another node first.
+TEST_F(CommandTest, EveryWayToChooseMovesOrCopiesTheChosenFolder) {
   SetIni("Current", "Mode", "1");
-  SetIni("Current", "box1", Data() + "box1.mb\\sub\\");
   struct Case {
     const char *name;
+    const char *select; // a caption path, or null to keep the preselection
     std::function<void(HWND)> press;
+    const char *folderID;
     int flag;
   } cases[] = {
-      {"Enter on the tree presses Move", [](HWND) { driver::PostKey(VK_RETURN); }, 0},
-      {"Alt+M", [](HWND d) { driver::PostAltChar(d, 'm'); }, 0},
-      {"Alt+C", [](HWND d) { driver::PostAltChar(d, 'c'); }, -1},
-      {"Enter on the focused Copy button",
+      {"the Move button", "box1/sub/deep", [](HWND d) { Click(Button(d, driver::MoveCaption)); },
+       "box1.mb\\sub\\deep\\", 0},
+      {"the Copy button", "box1/sub/deep", [](HWND d) { Click(Button(d, driver::CopyCaption)); },
+       "box1.mb\\sub\\deep\\", -1},
+      {"Copy on a mailbox", "box2", [](HWND d) { Click(Button(d, driver::CopyCaption)); }, "box2.mb\\", -1},
+      {"Enter on the tree presses Move", nullptr, [](HWND) { driver::PostKey(VK_RETURN); }, "box1.mb\\sub\\", 0},
+      {"Alt+M", nullptr, [](HWND d) { driver::PostAltChar(d, 'm'); }, "box1.mb\\sub\\", 0},
+      {"Alt+C", nullptr, [](HWND d) { driver::PostAltChar(d, 'c'); }, "box1.mb\\sub\\", -1},
+      {"Enter on the focused Copy button", nullptr,
        [](HWND d) {
          SetFocus(Button(d, driver::CopyCaption));
          driver::PostKey(VK_RETURN);
        },
-       -1},
+       "box1.mb\\sub\\", -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    RunCommand([&](HWND dialog) { c.press(dialog); });
+    SetIni("Current", "box1", Data() + "box1.mb\\sub\\");
+    RunCommand([&](HWND dialog) {
+      if (c.select) {
+        HWND tree = Tree(dialog);
+        driver::Select(tree, driver::FindItem(tree, c.select));
+      }
+      c.press(dialog);
+    });
     auto moves = Moves();
     ASSERT_EQ(1u, moves.size());
-    EXPECT_EQ("box1.mb\\sub\\", moves[0].Text);
+    EXPECT_EQ(c.folderID, moves[0].Text);
     EXPECT_EQ(c.flag, moves[0].Number);
+    EXPECT_EQ(Data() + c.folderID, Ini("Current", "box1"));
   }
 }
 

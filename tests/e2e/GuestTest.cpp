@@ -136,9 +136,8 @@ TEST(Guest, AHostThatDestroysTheShownDialogGetsItsCallBackAndNothingIsChosen) {
 // Without a data folder there is no tree: the search must not list the
 // host's current directory and hand the host identifiers of folders the
 // user never saw. The dialog still opens and Cancel still closes it.
-class EmptyDataFolderTest : public CommandFixture {};
-
-TEST_F(EmptyDataFolderTest, AnEmptyDataFolderGivesAnEmptyTreeAndAsksTheHostNothing) {
+TEST(Guest, AnEmptyDataFolderGivesAnEmptyTreeAndAsksTheHostNothing) {
+  PluginCopy plugin;
   TempDir current("cwd");
   MakeDirs(current / "stray.mb\\folder");
   char saved[MAX_PATH] = "";
@@ -146,14 +145,17 @@ TEST_F(EmptyDataFolderTest, AnEmptyDataFolderGivesAnEmptyTreeAndAsksTheHostNothi
   ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
   fakehost::Host().DataFolder = "";
   size_t items = 99;
-  RunCommand([&](HWND dialog) {
+  ModalScript script;
+  script.OnWindow(driver::SelectCaption, [&](HWND dialog) {
     items = driver::Items(driver::Tree(dialog)).size();
-    driver::Select(driver::Tree(dialog), nullptr);
     driver::Click(driver::Button(dialog, driver::MoveCaption)); // nothing selected: stays open
     driver::Click(driver::Button(dialog, driver::CancelCaption));
   });
+  script.Start();
+  plugin.RunCommand();
   SetCurrentDirectoryA(saved);
+  EXPECT_TRUE(script.Done());
   EXPECT_EQ(0u, items);
   EXPECT_TRUE(fakehost::Host().CallsOf("LVA_GetFolderDisplayName").empty());
-  EXPECT_TRUE(Moves().empty());
+  EXPECT_TRUE(fakehost::Host().CallsOf("LVA_MoveSelectedMessages").empty());
 }

@@ -12,7 +12,7 @@
 
 using namespace testing_support;
 
-class KeyboardTest : public CommandFixture {};
+class KeyboardAndEyesTest : public CommandFixture {};
 
 namespace {
 
@@ -36,7 +36,7 @@ void Press(const Key &k) {
 // The dialog opens with nothing selected (so that Enter alone moves
 // nothing); the first navigation key then selects where the user would
 // start, and Enter moves there. Captions: box1, box2 at the top level.
-TEST_F(KeyboardTest, TheFirstKeyWithNothingSelectedSelectsAndEnterMovesThere) {
+TEST_F(KeyboardAndEyesTest, TheFirstKeyWithNothingSelectedSelectsAndEnterMovesThere) {
   struct Case {
     Key key;
     const char *selected; // "" for none
@@ -83,7 +83,7 @@ TEST_F(KeyboardTest, TheFirstKeyWithNothingSelectedSelectsAndEnterMovesThere) {
 
 // A folder three levels deep, reached from a dialog opened with nothing
 // selected by the keys alone.
-TEST_F(KeyboardTest, AFolderThreeLevelsDeepIsReachedWithArrowKeysAlone) {
+TEST_F(KeyboardAndEyesTest, AFolderThreeLevelsDeepIsReachedWithArrowKeysAlone) {
   // box1: !!!!Inbox, sub (deep)
   const UINT keys[] = {VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN};
   std::string reached;
@@ -109,7 +109,7 @@ TEST_F(KeyboardTest, AFolderThreeLevelsDeepIsReachedWithArrowKeysAlone) {
 
 // Maximised from the system menu, the dialog draws its buttons (their
 // captions' pixels are on the screen), and again once restored.
-TEST_F(KeyboardTest, EveryButtonIsDrawnWhenTheDialogIsMaximisedAndRestored) {
+TEST_F(KeyboardAndEyesTest, EveryButtonIsDrawnWhenTheDialogIsMaximisedAndRestored) {
   struct Step {
     const char *name;
     WPARAM command;
@@ -158,7 +158,7 @@ TEST_F(KeyboardTest, EveryButtonIsDrawnWhenTheDialogIsMaximisedAndRestored) {
 // Assistive technology names controls by their window text: the tree says
 // what it holds (it shows no text of its own), and every control of both
 // dialogs can be told apart by its identifier.
-TEST_F(KeyboardTest, TheTreeHasANameAndEveryControlItsOwnIdentifier) {
+TEST_F(KeyboardAndEyesTest, TheTreeHasANameAndEveryControlItsOwnIdentifier) {
   std::wstring treeName;
   ModalScript script;
   script.OnWindow(driver::SelectCaption, [&](HWND dialog) {
@@ -273,7 +273,7 @@ public:
 // announced with its menu through the accessibility services, which are
 // asked only while the dialog is shown, leaving the host thread's COM as
 // the host set it, whatever that was.
-TEST_F(KeyboardTest, EachRadioButtonIsAnnouncedWithItsMenuAndTheHostsComIsKept) {
+TEST_F(KeyboardAndEyesTest, EachRadioButtonIsAnnouncedWithItsMenuAndTheHostsComIsKept) {
   struct Case {
     const char *host;
     int apartment; // -1 none, else the COINIT flag the host initialised with

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace testing_support;
@@ -27,8 +29,8 @@ struct Shown {
   int mlistTop, mviewTop; // -1, 0, 1
 };
 
-// The two radio items of the group at index `group` (0 mail list, 1
-// message view), in creation order.
+// The radio items captioned `caption`, one in each radio group: the mail
+// list's first, then the message view's (creation order).
 std::vector<HWND> RadioItems(HWND dialog, const char *caption) {
   std::vector<HWND> out;
   for (HWND c = FindWindowExA(dialog, nullptr, "Button", caption); c; c = FindWindowExA(dialog, c, "Button", caption))
@@ -137,33 +139,40 @@ TEST_F(SetupTest, UncheckingAndChoosingTheEndIsWrittenOnOk) {
   EXPECT_EQ("1", Ini("Menu", "MListTop"));
 }
 
-TEST_F(SetupTest, EscCancelAndTheCloseBoxWriteNothing) {
+// Every way to close the dialog: OK and Enter (on a check box, so on the
+// default button) write the five values; Esc, Cancel and the close box
+// write nothing.
+TEST_F(SetupTest, OkAndEnterWriteTheValuesAndEveryOtherWayToCloseNothing) {
   struct Case {
     const char *name;
     std::function<void(HWND)> close;
+    bool writes;
   } cases[] = {
-      {"Esc", [](HWND) { driver::PostKey(VK_ESCAPE); }},
-      {"Cancel", [](HWND d) { driver::Click(driver::Button(d, driver::CancelCaption)); }},
-      {"close box", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"OK", Ok, true},
+      {"Enter",
+       [](HWND d) {
+         SetFocus(driver::Button(d, FolderBox));
+         driver::PostKey(VK_RETURN);
+       },
+       true},
+      {"Esc", [](HWND) { driver::PostKey(VK_ESCAPE); }, false},
+      {"Cancel", [](HWND d) { driver::Click(driver::Button(d, driver::CancelCaption)); }, false},
+      {"close box", [](HWND d) { PostMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    DeleteFileA(plugin.IniPath().c_str());
     Run([&](HWND d) {
       driver::Click(driver::Button(d, FolderBox));
       driver::Click(RadioItems(d, EndItem).at(1));
       c.close(d);
     });
-    EXPECT_FALSE(FileExists(plugin.IniPath()));
+    if (c.writes) {
+      EXPECT_EQ("11,0,0,1", Written());
+    } else {
+      EXPECT_FALSE(FileExists(plugin.IniPath()));
+    }
   }
-}
-
-TEST_F(SetupTest, EnterPressesOk) {
-  Run([](HWND d) {
-    driver::Click(driver::Button(d, FolderBox));
-    SetFocus(driver::Button(d, FolderBox));
-    driver::PostKey(VK_RETURN);
-  });
-  EXPECT_EQ("1", Ini("Current", "Mode"));
 }
 
 TEST_F(SetupTest, ItIsLaidOutAsDesigned) {
@@ -179,8 +188,26 @@ TEST_F(SetupTest, ItIsLaidOutAsDesigned) {
     GetClientRect(d, &clientArea);
     owned = GetWindow(d, GW_OWNER) != nullptr;
     outer = driver::WindowRect(d);
-    for (const char *caption : {FolderBox, MListBox, MViewBox, "OK", driver::CancelCaption})
-      seen.push_back({caption, driver::ClientRectOf(driver::Button(d, caption))});
+    // The seven controls in creation order; the two frames by their style.
+    std::vector<HWND> frames;
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if ((GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+        frames.push_back(c);
+    std::sort(frames.begin(), frames.end(), [](HWND a, HWND b) {
+      return driver::ClientRectOf(a).top < driver::ClientRectOf(b).top;
+    });
+    ASSERT_EQ(2u, frames.size());
+    const std::pair<const char *, HWND> controls[] = {
+        {"the folder check box", driver::Button(d, FolderBox)},
+        {"the mail list check box", driver::Button(d, MListBox)},
+        {"the mail list's radio group", frames[0]},
+        {"the message view check box", driver::Button(d, MViewBox)},
+        {"the message view's radio group", frames[1]},
+        {"OK", driver::Button(d, "OK")},
+        {"Cancel", driver::Button(d, driver::CancelCaption)},
+    };
+    for (const auto &c : controls)
+      seen.push_back({c.first, driver::ClientRectOf(c.second)});
     PostMessageA(d, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(306, clientArea.right);
@@ -188,14 +215,20 @@ TEST_F(SetupTest, ItIsLaidOutAsDesigned) {
   EXPECT_FALSE(owned);
   // Centred on the screen.
   EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2, outer.left);
-  const Expect expected[] = {{FolderBox, {16, 16, 201, 33}},
-                             {MListBox, {16, 56, 281, 73}},
-                             {MViewBox, {16, 144, 297, 161}},
+  const Expect expected[] = {{"the folder check box", {16, 16, 201, 33}},
+                             {"the mail list check box", {16, 56, 281, 73}},
+                             {"the mail list's radio group", {32, 80, 273, 121}},
+                             {"the message view check box", {16, 144, 297, 161}},
+                             {"the message view's radio group", {32, 168, 273, 209}},
                              {"OK", {79, 236, 154, 261}},
-                             {driver::CancelCaption, {159, 236, 234, 261}}};
+                             {"Cancel", {159, 236, 234, 261}}};
+  ASSERT_EQ(7u, seen.size());
   for (size_t i = 0; i < seen.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(EqualRect(&expected[i].client, &seen[i].second));
+    const RECT &want = expected[i].client, &got = seen[i].second;
+    std::printf("%-32s designed %3ld,%3ld-%3ld,%3ld  shown %3ld,%3ld-%3ld,%3ld\n", expected[i].caption, want.left,
+                want.top, want.right, want.bottom, got.left, got.top, got.right, got.bottom);
+    EXPECT_STREQ(expected[i].caption, seen[i].first);
+    EXPECT_TRUE(EqualRect(&want, &got)) << expected[i].caption;
   }
 }
 

@@ -1,13 +1,11 @@
 // The dialogs among the host's windows and the monitors: a saved position on
 // no monitor, the activation after a dialog closes, a minimised close in a
-// work area that does not start at 0,0, the common controls' initialisation,
-// and an unload from another thread than the dialog's.
+// work area that does not start at 0,0, and the common controls'
+// initialisation.
 #include "tests/e2e/CommandFixture.h"
 #include "tests/support/ImportPatch.h"
 
 #include <commctrl.h>
-
-#include <thread>
 
 using namespace testing_support;
 using driver::Button;
@@ -195,39 +193,4 @@ TEST_F(WindowingTest, TheCommonControlsAreAskedForTheTreeViewOnlyAndARefusalIsSh
   EXPECT_FALSE(dialogShown);
   EXPECT_FALSE(message.empty());
   EXPECT_TRUE(fakehost::Host().CallsOf("LVA_MoveSelectedMessages").empty());
-}
-
-TEST(Unload, AFormOfAnotherThreadKeepsTheLibraryMappedUntilItIsGone) {
-  PluginCopy plugin;
-  testing_support::TempDir data("data");
-  MakeDirs(data / "box.mb\\a");
-  fakehost::Host().DataFolder = data.Path();
-  HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr), unloaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  bool shown = false, goneAfterPump = false;
-  // The other thread runs the command and then does not pump its messages
-  // until the library has been unloaded: its dialog's release is pending.
-  std::thread other([&] {
-    ModalScript script;
-    script.OnWindow(driver::SelectCaption, [&](HWND d) {
-      shown = true;
-      Click(Button(d, driver::CancelCaption));
-    });
-    script.Start();
-    plugin.RunCommand();
-    SetEvent(closed);
-    WaitForSingleObject(unloaded, 10000);
-    PumpMessages(); // the release request runs the library's code
-    goneAfterPump = ThreadWindows(false).empty();
-  });
-  WaitForSingleObject(closed, 10000);
-  const std::string path = plugin.DllPath();
-  plugin.Unload(false);
-  const bool stillMapped = GetModuleHandleA(path.c_str()) != nullptr;
-  SetEvent(unloaded);
-  other.join();
-  CloseHandle(closed);
-  CloseHandle(unloaded);
-  EXPECT_TRUE(shown);
-  EXPECT_TRUE(stillMapped) << "the library was unmapped under another thread's window";
-  EXPECT_TRUE(goneAfterPump) << "the other thread's dialog was not destroyed by its release";
 }

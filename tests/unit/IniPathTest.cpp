@@ -1,7 +1,6 @@
 // Where the settings file lies: the library's path with its extension
-// replaced by ".ini", and start-up and unload around it.
+// replaced by ".ini", in a form the ANSI profile functions can open.
 #include "plugin/Parcelon.h"
-#include "tests/support/ImportPatch.h"
 #include "tests/support/TestSupport.h"
 #include "ui/UnitTree.h"
 
@@ -64,7 +63,7 @@ TEST(IniPath, ExtensionFromTheLastDotIsReplacedOrIniAppended) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.modulePath);
     GuardedIniPath out;
-    MakeIniPath(c.modulePath.c_str(), out.path);
+    settings::MakeIniPath(c.modulePath.c_str(), out.path);
     ASSERT_LT(strnlen(out.path, IniPathSize), IniPathSize) << "no terminator inside the buffer";
     EXPECT_EQ(c.iniPath, std::string(out.path));
     EXPECT_EQ(-1, out.FirstTouchedAfterTerminator());
@@ -76,7 +75,7 @@ TEST(IniPath, OverlongModulePathStaysInsideTheBuffer) {
   // still not run past the buffer.
   for (const std::string &p : {Repeat('a', 300), "C:\\" + Repeat('b', 400) + ".dll"}) {
     GuardedIniPath out;
-    MakeIniPath(p.c_str(), out.path);
+    settings::MakeIniPath(p.c_str(), out.path);
     const size_t n = strnlen(out.path, IniPathSize);
     ASSERT_LT(n, IniPathSize);
     EXPECT_EQ(".ini", std::string(out.path + n - 4));
@@ -84,63 +83,85 @@ TEST(IniPath, OverlongModulePathStaysInsideTheBuffer) {
   }
 }
 
-// Start-up in this program binds the table from this executable and takes
-// the settings path from the module whose handle it was given (here none,
-// that is, the executable). The module state is put back afterwards.
-class StartUp : public ::testing::Test {
-protected:
-  void SetUp() override {
-    savedHostAPI = HostAPI;
-    savedModule = PlugInModule;
-    memcpy(savedIniPath, IniPath, IniPathSize);
-    HostAPI = nullptr;
+TEST(IniPath, TheAnsiFunctionsGetTheLongPathOrItsShortFormOrNothing) {
+  const std::wstring longest(MAX_PATH - 1, L'a');
+  struct Case {
+    const char *why;
+    std::wstring longPath, shortPath;
+    bool usable;
+    std::string ansi;
+  } cases[] = {
+      {"held exactly", L"C:\\Lumivox\\表\\Parcelon.dll", L"", true, "C:\\Lumivox\\\x95\x5C\\Parcelon.dll"},
+      {"held exactly, short form ignored", L"C:\\p\\Parcelon.dll", L"C:\\Q\\PARCEL~1.DLL", true,
+       "C:\\p\\Parcelon.dll"},
+      {"not held, short form held", L"C:\\Café\\Parcelon.dll", L"C:\\CAF_~EZK\\Parcelon.dll", true,
+       "C:\\CAF_~EZK\\Parcelon.dll"},
+      {"not held, no short form", L"C:\\Café\\Parcelon.dll", L"", false, ""},
+      {"not held, short form not held either", L"C:\\Café\\Parcelon.dll", L"C:\\Café\\Parcelon.dll", false, ""},
+      {"a path at MAX_PATH - 1 bytes", L"C:\\" + longest.substr(3), L"", true,
+       "C:\\" + std::string(MAX_PATH - 4, 'a')},
+      {"exactly MAX_PATH bytes", L"C:\\" + std::wstring(MAX_PATH - 3, L'a'), L"", false, ""},
+      {"MAX_PATH - 1 bytes, double-byte characters among them", L"C:\\" + std::wstring(128, L'表'), L"", true,
+       "C:\\" + [] {
+         std::string s;
+         for (int i = 0; i < 128; ++i)
+           s += "\x95\x5C";
+         return s;
+       }()},
+      {"exactly MAX_PATH bytes, the last a single-byte one", L"C:\\" + std::wstring(128, L'表') + L"a", L"", false,
+       ""},
+      {"longer in bytes than MAX_PATH - 1", L"C:\\" + std::wstring(200, L'表'), L"", false, ""},
+      {"longer in bytes than MAX_PATH - 1, short form held", L"C:\\" + std::wstring(200, L'表'), L"C:\\ABCDEF~1",
+       true, "C:\\ABCDEF~1"},
+      {"no path at all", L"", L"", false, ""},
+  };
+  for (const Case &c : cases) {
+    std::string ansi = "junk";
+    EXPECT_EQ(c.usable, settings::PathForAnsiFunctions(c.longPath, c.shortPath, ansi)) << c.why;
+    EXPECT_EQ(c.ansi, ansi) << c.why;
   }
-  void TearDown() override {
-    delete HostAPI;
-    HostAPI = savedHostAPI;
-    PlugInModule = savedModule;
-    memcpy(IniPath, savedIniPath, IniPathSize);
-  }
-  TLumivoxAPI *savedHostAPI = nullptr;
-  HMODULE savedModule = nullptr;
-  char savedIniPath[IniPathSize];
-};
-
-TEST_F(StartUp, BindsTheTableAndTakesTheSettingsPathFromTheModule) {
-  PlugInModule = nullptr;
-  ASSERT_TRUE(InitPlugIn());
-  ASSERT_TRUE(HostAPI);
-  EXPECT_EQ(GetModuleHandleA(nullptr), HostAPI->ModuleHandle);
-  EXPECT_EQ(testing_support::ProgramDir() + "unit_tests.ini", std::string(IniPath));
-  EXPECT_FALSE(testing_support::FileExists(IniPath)) << "start-up must not touch the settings file";
-
-  // Unload destroys the table and releases the module's strings.
-  DataFolder = "C:\\Mail\\";
-  SelectedFolder = "C:\\Mail\\box.mb\\";
-  PlugInExitProc();
-  EXPECT_EQ(nullptr, HostAPI);
-  EXPECT_TRUE(DataFolder.empty());
-  EXPECT_TRUE(SelectedFolder.empty());
-  // A second unload finds nothing to destroy.
-  PlugInExitProc();
-  EXPECT_EQ(nullptr, HostAPI);
 }
 
-// A path the system fails to convert means no settings path, as a path the
-// code page cannot hold does: the library still loads.
-int WINAPI RefusedConversion(UINT, DWORD, LPCWCH, int, LPSTR, int, LPCCH, LPBOOL) {
-  SetLastError(ERROR_INVALID_FLAGS);
-  return 0;
+// The short form is asked of the file system only when the long path
+// cannot serve the profile functions: not held by the code page, or too
+// long in bytes (a double-byte path of fewer than MAX_PATH characters).
+namespace shortform {
+std::wstring answer;
+int asked = 0;
+std::wstring Answer(const std::wstring &) {
+  ++asked;
+  return answer;
 }
+} // namespace shortform
 
-TEST_F(StartUp, AConversionThatFailsLeavesNoSettingsPathAndStillLoads) {
-  PlugInModule = nullptr;
-  testing_support::ImportPatch refused("kernel32.dll", "WideCharToMultiByte",
-                                       reinterpret_cast<void *>(&RefusedConversion));
-  ASSERT_TRUE(refused.Installed());
-  EXPECT_TRUE(InitPlugIn());
-  EXPECT_TRUE(HostAPI && HostAPI->ModuleHandle);
-  EXPECT_EQ("", std::string(IniPath));
+TEST(IniPath, TheShortFormIsAskedForOnlyWhenTheLongPathCannotServe) {
+  struct Case {
+    const char *why;
+    std::wstring modulePath, shortPath;
+    int asked;
+    std::string ansi;
+    std::wstring shown;
+  } cases[] = {
+      {"held exactly", L"C:\\p\\Parcelon.dll", L"C:\\P\\PARCEL~1.DLL", 0, "C:\\p\\Parcelon.ini",
+       L"C:\\p\\Parcelon.ini"},
+      {"not held", L"C:\\Caf\u00E9\\Parcelon.dll", L"C:\\CAF_~EZK\\PARCEL~1.DLL", 1, "C:\\CAF_~EZK\\PARCEL~1.ini",
+       L"C:\\Caf\u00E9\\Parcelon.ini"},
+      {"not held, no short form", L"C:\\Caf\u00E9\\Parcelon.dll", L"", 1, "", L"C:\\Caf\u00E9\\Parcelon.ini"},
+      // 160 characters, 303 bytes: held, but too long for the ANSI
+      // functions in bytes; its short form serves.
+      {"held but too long in bytes", L"C:\\" + std::wstring(150, L'\u8868') + L"\\Parcelon.dll",
+       L"C:\\ABCDEF~1\\PARCEL~1.DLL", 1, "C:\\ABCDEF~1\\PARCEL~1.ini",
+       L"C:\\" + std::wstring(150, L'\u8868') + L"\\Parcelon.ini"},
+      {"no path", L"", L"", 1, "", L".ini"},
+  };
+  for (const Case &c : cases) {
+    shortform::answer = c.shortPath;
+    shortform::asked = 0;
+    const settings::IniPaths paths = settings::IniPathsFor(c.modulePath, &shortform::Answer);
+    EXPECT_EQ(c.asked, shortform::asked) << c.why;
+    EXPECT_EQ(c.ansi, paths.Ansi) << c.why;
+    EXPECT_EQ(c.shown, paths.Shown) << c.why;
+  }
 }
 
 } // namespace

@@ -295,4 +295,22 @@ TEST_F(Settings, RefusedWriteThrowsWithThePathAndKeepsWhatWasWritten) {
   EXPECT_FALSE(testing_support::DirExists(dir / "missing"));
 }
 
+// A library whose path no code page form can give has no settings path:
+// every read gives the default and every write is refused with the path
+// as Windows names it.
+TEST(Settings, WithoutAPathReadsGiveTheDefaultsAndWritesAreRefused) {
+  const std::wstring shown = L"C:\\Café\\Parcelon.ini";
+  const settings::SettingsFile none("", shown);
+  EXPECT_EQ("fallback", none.ReadString("Current", "Folder", "fallback"));
+  EXPECT_EQ(-1, none.ReadInteger("Window", "Top", -1));
+  EXPECT_TRUE(none.ReadBool("Menu", "MList", true));
+  try {
+    none.WriteInteger("Window", "Top", 10);
+    ADD_FAILURE() << "a write without a path must be refused";
+  } catch (const settings::SettingsWriteError &e) {
+    EXPECT_EQ(shown, e.ShownPath());
+    EXPECT_EQ("", e.Path());
+  }
+}
+
 } // namespace

@@ -1,8 +1,5 @@
-// Text between our Shift-JIS, the system's ANSI code page and UTF-16, and
-// the settings path the ANSI profile functions can be given. These run with
-// the test prefix's code page, 932.
-#include "plugin/Parcelon.h"
-#include "settings/SettingsFile.h"
+// Text between our Shift-JIS, the system's ANSI code page and UTF-16. These
+// run with the test prefix's code page, 932.
 #include "tests/support/TestSupport.h"
 #include "text/Text.h"
 
@@ -92,60 +89,6 @@ TEST(Text, OurOwnTextIsShiftJisWhateverTheCodePage) {
   // The wide text is cut at the buffer's end.
   EXPECT_EQ(7u, text::AppendWide(buffer, 8, n, L"abcdef"));
   EXPECT_EQ(std::wstring(L"C:\\設定ab"), buffer);
-}
-
-TEST(IniPath, TheAnsiFunctionsGetTheLongPathOrItsShortFormOrNothing) {
-  const std::wstring longest(MAX_PATH - 1, L'a');
-  struct Case {
-    const char *why;
-    std::wstring longPath, shortPath;
-    bool usable;
-    std::string ansi;
-  } cases[] = {
-      {"held exactly", L"C:\\Lumivox\\表\\Parcelon.dll", L"", true, "C:\\Lumivox\\\x95\x5C\\Parcelon.dll"},
-      {"held exactly, short form ignored", L"C:\\p\\Parcelon.dll", L"C:\\Q\\PARCEL~1.DLL", true,
-       "C:\\p\\Parcelon.dll"},
-      {"not held, short form held", L"C:\\Café\\Parcelon.dll", L"C:\\CAF_~EZK\\Parcelon.dll", true,
-       "C:\\CAF_~EZK\\Parcelon.dll"},
-      {"not held, no short form", L"C:\\Café\\Parcelon.dll", L"", false, ""},
-      {"not held, short form not held either", L"C:\\Café\\Parcelon.dll", L"C:\\Café\\Parcelon.dll", false, ""},
-      {"a path at MAX_PATH - 1 bytes", L"C:\\" + longest.substr(3), L"", true,
-       "C:\\" + std::string(MAX_PATH - 4, 'a')},
-      {"exactly MAX_PATH bytes", L"C:\\" + std::wstring(MAX_PATH - 3, L'a'), L"", false, ""},
-      {"MAX_PATH - 1 bytes, double-byte characters among them", L"C:\\" + std::wstring(128, L'表'), L"", true,
-       "C:\\" + [] {
-         std::string s;
-         for (int i = 0; i < 128; ++i)
-           s += "\x95\x5C";
-         return s;
-       }()},
-      {"exactly MAX_PATH bytes, the last a single-byte one", L"C:\\" + std::wstring(128, L'表') + L"a", L"", false,
-       ""},
-      {"longer in bytes than MAX_PATH - 1", L"C:\\" + std::wstring(200, L'表'), L"", false, ""},
-      {"longer in bytes than MAX_PATH - 1, short form held", L"C:\\" + std::wstring(200, L'表'), L"C:\\ABCDEF~1",
-       true, "C:\\ABCDEF~1"},
-      {"no path at all", L"", L"", false, ""},
-  };
-  for (const Case &c : cases) {
-    std::string ansi = "junk";
-    EXPECT_EQ(c.usable, PathForAnsiFunctions(c.longPath, c.shortPath, ansi)) << c.why;
-    EXPECT_EQ(c.ansi, ansi) << c.why;
-  }
-}
-
-TEST(SettingsWithoutAPath, ReadsGiveTheDefaultsAndWritesAreRefused) {
-  const std::wstring shown = L"C:\\Café\\Parcelon.ini";
-  const settings::SettingsFile none("", shown);
-  EXPECT_EQ("fallback", none.ReadString("Current", "Folder", "fallback"));
-  EXPECT_EQ(-1, none.ReadInteger("Window", "Top", -1));
-  EXPECT_TRUE(none.ReadBool("Menu", "MList", true));
-  try {
-    none.WriteInteger("Window", "Top", 10);
-    ADD_FAILURE() << "a write without a path must be refused";
-  } catch (const settings::SettingsWriteError &e) {
-    EXPECT_EQ(shown, e.ShownPath());
-    EXPECT_EQ("", e.Path());
-  }
 }
 
 } // namespace

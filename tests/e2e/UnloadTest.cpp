@@ -1,13 +1,15 @@
-// The library loaded, used, unloaded and loaded again in one process, and
-// what its unload does: nothing of the windowing system, since nothing of
-// its dialogs outlives the host's call, and nothing at all when the process
-// is ending.
+// Unloading the library: loaded, used, unloaded and loaded again in one
+// process; what the unload does (nothing of the windowing system, since
+// nothing of its dialogs outlives the host's call, and nothing at all when
+// the process is ending); and a dialog of another thread.
 #include "tests/e2e/DialogDriver.h"
 #include "tests/e2e/PluginHarness.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 using namespace testing_support;
 
@@ -70,7 +72,7 @@ std::string Joined(const std::vector<std::string> &lines) {
 
 // Each dialog is gone when the host's call returns, so a host may unload
 // the library at once, as often as it likes.
-TEST(Reload, NoDialogOutlivesTheCallSoTheLibraryCanBeUnloadedAtOnceAndLoadedAgain) {
+TEST(Unload, NoDialogOutlivesTheCallSoTheLibraryCanBeUnloadedAtOnceAndLoadedAgain) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     PluginCopy plugin;
@@ -111,4 +113,42 @@ TEST(Unload, NeitherFreeLibraryNorTheProcessEndCallsAWindowFunction) {
 
   const std::vector<std::string> exit = ExitHostReport("exit");
   EXPECT_EQ("used\nexiting\n", Joined(exit)) << "the library did work at process exit";
+}
+
+// A dialog made on another thread than the one that loaded the library
+// keeps the library mapped for the rest of the process: that thread may
+// still run the library's code when the loader's thread unloads it.
+TEST(Unload, AFormOfAnotherThreadKeepsTheLibraryMappedUntilItIsGone) {
+  PluginCopy plugin;
+  testing_support::TempDir data("data");
+  MakeDirs(data / "box.mb\\a");
+  fakehost::Host().DataFolder = data.Path();
+  HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr), unloaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  bool shown = false, goneAfterPump = false;
+  // The other thread runs the command and then does not pump its messages
+  // until the library has been unloaded.
+  std::thread other([&] {
+    ModalScript script;
+    script.OnWindow(driver::SelectCaption, [&](HWND d) {
+      shown = true;
+      driver::Click(driver::Button(d, driver::CancelCaption));
+    });
+    script.Start();
+    plugin.RunCommand();
+    SetEvent(closed);
+    WaitForSingleObject(unloaded, 10000);
+    PumpMessages(); // whatever the library left for the loop: nothing
+    goneAfterPump = ThreadWindows(false).empty();
+  });
+  WaitForSingleObject(closed, 10000);
+  const std::string path = plugin.DllPath();
+  plugin.Unload(false);
+  const bool stillMapped = GetModuleHandleA(path.c_str()) != nullptr;
+  SetEvent(unloaded);
+  other.join();
+  CloseHandle(closed);
+  CloseHandle(unloaded);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(stillMapped) << "the library was unmapped under another thread's window";
+  EXPECT_TRUE(goneAfterPump) << "the other thread's dialog was left";
 }
