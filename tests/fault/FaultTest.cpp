@@ -720,6 +720,79 @@ int SampleSize() {
 
 } // namespace
 
+namespace {
+
+// The imports the sweep does not fail, each for a reason. A new import must
+// join Failures or this list, so that none goes untested unnoticed.
+const char *const NotFailed[] = {
+    // No way to fail, or none that they report.
+    "GetLastError", "SetLastError", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThread",
+    "GetCurrentThreadId", "GetTickCount", "GetTickCount64", "GetSystemTimeAsFileTime", "QueryPerformanceCounter",
+    "IsProcessorFeaturePresent", "IsDebuggerPresent", "GetACP", "IsDBCSLeadByteEx", "MulDiv", "GetSysColor",
+    "GetSystemMetrics", "GetKeyState", "GetFocus", "GetActiveWindow", "IsChild", "IsIconic", "IsZoomed", "IsWindow",
+    "IsWindowEnabled", "IsWindowVisible", "CharUpperW", "InitializeCriticalSection", "EnterCriticalSection",
+    "LeaveCriticalSection", "DeleteCriticalSection", "TryEnterCriticalSection", "TlsGetValue", "TlsSetValue",
+    "memchr", "memcmp", "memcpy", "memmove", "memset", "strchr", "strcmp", "strlen", "strncmp", "wcslen", "atoi",
+    "_ultoa", "__mb_cur_max", "_errno", "_iob", "localeconv", "_lock", "_unlock", "_initterm", "_setjmp3",
+    "longjmp",
+    // Releases: a failure leaves nothing more to do.
+    "CloseHandle", "DeleteObject", "DestroyWindow", "FindClose", "FreeLibrary", "ImageList_Destroy", "ReleaseDC",
+    "UnregisterClassW", "free", "RemoveVectoredExceptionHandler",
+    // Answers the library already reads as "none" (no module path, no
+    // short form, no message result), or window calls whose failure
+    // changes nothing the user is owed.
+    "GetModuleFileNameW", "GetShortPathNameW", "GetModuleHandleW", "ImageList_GetImageCount", "GetWindowLongW",
+    "SendMessageW", "CallWindowProcW", "DefDlgProcW", "DispatchMessageW", "TranslateMessage", "IsDialogMessageW",
+    "RedrawWindow", "ShowWindow", "EnableWindow", "EnumThreadWindows", "SetForegroundWindow", "PostQuitMessage",
+    "VirtualQuery", "VirtualProtect", "GetHandleInformation",
+    // Only on paths of the threads and C runtimes that the library never
+    // takes: other threads, diagnostics, the end of the process.
+    "AddVectoredExceptionHandler", "GetProcessAffinityMask", "SetProcessAffinityMask", "GetThreadContext",
+    "SetThreadContext", "GetThreadPriority", "SetThreadPriority", "OpenProcess", "OutputDebugStringA",
+    "RaiseException", "ReleaseSemaphore", "ResetEvent", "SetEvent", "ResumeThread", "SuspendThread", "Sleep",
+    "TerminateProcess", "WaitForMultipleObjects", "WaitForSingleObject", "_amsg_exit", "_beginthreadex",
+    "_endthreadex", "_close", "_read", "abort", "exit", "fprintf", "fputc", "fputs", "fwrite", "printf", "vfprintf",
+    "setlocale", "strerror",
+};
+
+} // namespace
+
+// Every function the library imports is either failed by the sweep below
+// or named above as one it need not fail.
+TEST(FaultInjection, EveryImportIsFailedByTheSweepOrKnownNotToFail) {
+  const std::string path = testing_support::ProgramDir() + "Parcelon.dll";
+  // Mapped without running anything of it.
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_TRUE(module) << path;
+  BYTE *base = reinterpret_cast<BYTE *>(module);
+  auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + reinterpret_cast<IMAGE_DOS_HEADER *>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  int imports = 0;
+  std::vector<std::string> unknown;
+  for (auto *imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
+    const char *dll = reinterpret_cast<const char *>(base + imp->Name);
+    for (auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->OriginalFirstThunk); names->u1.AddressOfData;
+         ++names) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+        continue;
+      const char *name = reinterpret_cast<const char *>(
+          reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData)->Name);
+      ++imports;
+      const bool failed = std::any_of(std::begin(Failures), std::end(Failures), [&](const Failure &f) {
+        return lstrcmpiA(f.Dll, dll) == 0 && strcmp(f.Name, name) == 0;
+      });
+      const bool known = std::any_of(std::begin(NotFailed), std::end(NotFailed),
+                                     [&](const char *n) { return strcmp(n, name) == 0; });
+      if (!failed && !known)
+        unknown.push_back(std::string(dll) + "!" + name);
+    }
+  }
+  FreeLibrary(module);
+  EXPECT_GT(imports, 100);
+  EXPECT_TRUE(unknown.empty()) << "imports neither failed by the sweep nor known not to fail: "
+                               << ::testing::PrintToString(unknown);
+}
+
 TEST(FaultInjection, EveryImportFailingOnceLeavesTheHostRunningTheResourcesFreedAndTheUserTold) {
   const int sample = SampleSize();
   struct Row {
