@@ -9,10 +9,15 @@
 using namespace testing_support;
 
 namespace {
+// In the prefix of another desktop (tests/desktop/run-in-prefix.sh), the
+// pictures are named after it: select-contrast.bmp.
 std::string ShotPath(const char *name) {
   std::string dir = ProgramDir() + "screenshots\\";
   CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + name;
+  std::string file = name;
+  if (const char *desktop = getenv("PARCELON_DESKTOP"))
+    file.insert(file.rfind('.'), std::string("-") + desktop);
+  return dir + file;
 }
 } // namespace
 
@@ -42,8 +47,25 @@ bool Pictures::Take() {
     UpdateWindow(dialog);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     saved = SaveScreenshot(ShotPath("select.bmp"));
+    // The focus on a button: the chosen folder still shows.
+    SetFocus(driver::Button(dialog, driver::MoveCaption));
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    saved &= SaveScreenshot(ShotPath("select-unfocused.bmp"));
     driver::Click(driver::Button(dialog, driver::CancelCaption));
   });
+  // Maximised from the system menu: every control drawn.
+  ModalScript maximised;
+  maximised.OnWindow(driver::SelectCaption, [](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_MAXIMIZE, 0); });
+  maximised.Then([] { return true; }); // the loop paints
+  maximised.Then([&] {
+    HWND d = FindThreadWindow(driver::SelectCaption);
+    saved &= SaveScreenshot(ShotPath("select-maximised.bmp"));
+    SendMessageA(d, WM_SYSCOMMAND, SC_RESTORE, 0);
+    driver::Click(driver::Button(d, driver::CancelCaption));
+    return true;
+  });
+  maximised.Start();
+  plugin.RunCommand();
 
   ModalScript script;
   bool setupSaved = false;
@@ -62,7 +84,7 @@ bool Pictures::Take() {
 int main() {
   Pictures pictures;
   const bool taken = pictures.Take();
-  std::printf("%s %sscreenshots\\select.bmp and setup.bmp\n", taken ? "wrote" : "could not write",
+  std::printf("%s the pictures of both dialogs in %sscreenshots\n", taken ? "wrote" : "could not write",
               ProgramDir().c_str());
   return taken ? 0 : 1;
 }
