@@ -298,7 +298,7 @@ TEST_F(Settings, RefusedWriteThrowsWithThePathAndKeepsWhatWasWritten) {
 // A library whose path no code page form can give has no settings path:
 // every read gives the default and every write is refused with the path
 // as Windows names it.
-TEST(Settings, WithoutAPathReadsGiveTheDefaultsAndWritesAreRefused) {
+TEST(SettingsWithoutAPath, ReadsGiveTheDefaultsAndWritesAreRefused) {
   const std::wstring shown = L"C:\\Café\\Parcelon.ini";
   const settings::SettingsFile none("", shown);
   EXPECT_EQ("fallback", none.ReadString("Current", "Folder", "fallback"));
