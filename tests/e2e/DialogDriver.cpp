@@ -18,6 +18,16 @@ HWND Tree(HWND dialog) { return FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nul
 
 void Click(HWND button) { SendMessageA(button, BM_CLICK, 0, 0); }
 
+int FormWindows() {
+  int n = 0;
+  for (HWND h : testing_support::ThreadWindows(false)) {
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    n += std::string(cls) == "ParcelonForm";
+  }
+  return n;
+}
+
 bool SelectedItemRect(HWND tree, RECT &rect) {
   HTREEITEM selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
   if (!selected)

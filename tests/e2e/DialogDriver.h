@@ -34,6 +34,9 @@ void Select(HWND tree, HTREEITEM item);
 std::string SelectedPath(HWND tree);
 
 RECT WindowRect(HWND hwnd);
+// The windows of the library's dialog class on this thread, hidden ones
+// included.
+int FormWindows();
 // The selected item's text rectangle in the tree's client coordinates;
 // false when nothing is selected or the item is not shown.
 bool SelectedItemRect(HWND tree, RECT &rect);

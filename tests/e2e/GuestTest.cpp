@@ -28,16 +28,6 @@ int ReferencesSpent(const char *name) {
   return n;
 }
 
-// Windows of the library's dialog class on this thread.
-int FormWindows() {
-  int n = 0;
-  for (HWND h : ThreadWindows(false)) {
-    char cls[64] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    n += std::string(cls) == "ParcelonForm";
-  }
-  return n;
-}
 
 bool FormClassRegistered(HMODULE library) {
   WNDCLASSEXW wc = {};
@@ -120,7 +110,7 @@ TEST(Guest, AHostThatDestroysTheShownDialogGetsItsCallBackAndNothingIsChosen) {
         EXPECT_EQ(1, result);
       }
       EXPECT_TRUE(fakehost::Host().CallsOf("LVA_MoveSelectedMessages").empty());
-      EXPECT_EQ(0, FormWindows()) << "a window of the library is left";
+      EXPECT_EQ(0, driver::FormWindows()) << "a window of the library is left";
       EXPECT_FALSE(FormClassRegistered(plugin.Module())) << "the dialog class is still registered";
     }
     // Nothing was chosen: the setup saved nothing, the command remembered

@@ -24,15 +24,6 @@ bool RunOnce(PluginCopy &plugin) {
   return script.Done() && !script.TimedOut();
 }
 
-int FormWindows() {
-  int n = 0;
-  for (HWND h : ThreadWindows(false)) {
-    char cls[64] = "";
-    GetClassNameA(h, cls, sizeof cls);
-    n += std::string(cls) == "ParcelonForm";
-  }
-  return n;
-}
 
 // Runs exit_host.exe on a copy of the library in `mode` and returns its
 // report's lines.
@@ -77,9 +68,9 @@ TEST(Unload, NoDialogOutlivesTheCallSoTheLibraryCanBeUnloadedAtOnceAndLoadedAgai
     SCOPED_TRACE(round);
     PluginCopy plugin;
     ASSERT_TRUE(RunOnce(plugin));
-    EXPECT_EQ(0, FormWindows()) << "the dialog outlived the call";
+    EXPECT_EQ(0, driver::FormWindows()) << "the dialog outlived the call";
     plugin.Unload(false);
-    EXPECT_EQ(0, FormWindows()) << "a window of the unloaded library is left";
+    EXPECT_EQ(0, driver::FormWindows()) << "a window of the unloaded library is left";
     PumpMessages(); // nothing of the library is waiting for the loop
   }
   // And the setup dialog, likewise.
@@ -89,9 +80,9 @@ TEST(Unload, NoDialogOutlivesTheCallSoTheLibraryCanBeUnloadedAtOnceAndLoadedAgai
     script.OnWindow(driver::SetupCaption, [](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); });
     script.Start();
     EXPECT_EQ(1, plugin.PlugInSetup());
-    EXPECT_EQ(0, FormWindows());
+    EXPECT_EQ(0, driver::FormWindows());
     plugin.Unload(false);
-    EXPECT_EQ(0, FormWindows());
+    EXPECT_EQ(0, driver::FormWindows());
   }
 }
 
