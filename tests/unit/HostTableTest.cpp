@@ -64,9 +64,15 @@ struct Lookups {
   HMODULE(WINAPI *realGetModuleHandleA)(LPCSTR) = nullptr;
 };
 Lookups *g_lookups = nullptr;
+// The real functions, kept for a call that comes while no fixture records
+// (none should: then it goes straight through).
+FARPROC(WINAPI *g_realGetProcAddress)(HMODULE, LPCSTR) = nullptr;
+HMODULE(WINAPI *g_realGetModuleHandleA)(LPCSTR) = nullptr;
 
 FARPROC WINAPI RecordingGetProcAddress(HMODULE module, LPCSTR name) {
-  Lookups &l = *g_lookups; // set before the patch can be reached
+  if (!g_lookups)
+    return g_realGetProcAddress(module, name);
+  Lookups &l = *g_lookups;
   const bool byName = reinterpret_cast<uintptr_t>(name) > 0xFFFF;
   l.names.push_back(byName ? name : "#ordinal");
   l.modules.push_back(module);
@@ -78,6 +84,8 @@ FARPROC WINAPI RecordingGetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 HMODULE WINAPI RecordingGetModuleHandleA(LPCSTR name) {
+  if (!g_lookups)
+    return g_realGetModuleHandleA(name);
   Lookups &l = *g_lookups;
   if (!name)
     ++l.moduleHandleCalls;
@@ -92,6 +100,8 @@ protected:
     // Nothing calls either function between the patches and this.
     lookups.realGetProcAddress = reinterpret_cast<FARPROC(WINAPI *)(HMODULE, LPCSTR)>(procPatch.Original());
     lookups.realGetModuleHandleA = reinterpret_cast<HMODULE(WINAPI *)(LPCSTR)>(handlePatch.Original());
+    g_realGetProcAddress = lookups.realGetProcAddress;
+    g_realGetModuleHandleA = lookups.realGetModuleHandleA;
     g_lookups = &lookups;
   }
   ~HostTable() override { g_lookups = nullptr; }
