@@ -272,7 +272,7 @@ TreeView::Node *TreeView::Item(int flatIndex) {
 }
 
 TreeView::Node *TreeView::Selected() const {
-  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+  HTREEITEM item = Caret();
   if (!item)
     return nullptr;
   TVITEMW it = {};

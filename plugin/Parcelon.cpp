@@ -35,7 +35,7 @@ bool InitPlugIn() {
       memcpy(IniPath, paths.Ansi.c_str(), paths.Ansi.size() + 1); // at most IniPathSize bytes
       IniPathShown = paths.Shown;
     } catch (...) {
-      IniPath[0] = '\0';
+      // IniPath stays empty.
     }
     return true;
   } catch (...) {
